@@ -1,0 +1,57 @@
+/*
+ * doz2orar: element sources, bitmaps and sound for scenario-driven games.
+ *
+ * Every function but Vuv2GetErrorText reports failure by its failure value
+ * (0 or a null handle); Vuv2GetErrorText then returns the text of the most
+ * recent failure, in CP932.
+ */
+#ifndef DOZ2ORAR_H
+#define DOZ2ORAR_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#if defined(_WIN32)
+#  define DOZ2ORAR_CALL __stdcall
+#  if defined(DOZ2ORAR_BUILDING)
+#    define DOZ2ORAR_API __declspec(dllexport)
+#  else
+#    define DOZ2ORAR_API __declspec(dllimport)
+#  endif
+#else
+#  define DOZ2ORAR_CALL
+#  if defined(DOZ2ORAR_BUILDING)
+#    define DOZ2ORAR_API __attribute__((visibility("default")))
+#  else
+#    define DOZ2ORAR_API
+#  endif
+#endif
+
+/* An open element source (packed archive or startup file). */
+typedef struct Vuv2Source_* HVUV2;
+
+/* Opens the source at `path`: a packed archive ("vuv2") or a startup file.
+ * A relative path is taken from the directory of the host executable. */
+DOZ2ORAR_API HVUV2 DOZ2ORAR_CALL Vuv2Open(const char* path);
+/* Closes a source; 1 (also for a null handle). */
+DOZ2ORAR_API int DOZ2ORAR_CALL Vuv2Close(HVUV2 source);
+/* The bytes of element (type, name), read-only, until Vuv2FreeElement; null on
+ * failure. Only the low 8 bits of `type` count ('s', 'b', 'w', 'm', 'x'). */
+DOZ2ORAR_API const void* DOZ2ORAR_CALL Vuv2GetElement(HVUV2 source, int type, const char* name);
+/* Gives an element back; 1 on success. */
+DOZ2ORAR_API int DOZ2ORAR_CALL Vuv2FreeElement(HVUV2 source, const void* element);
+/* Exact size in bytes of an element that is out; 0 for any other address. */
+DOZ2ORAR_API unsigned int DOZ2ORAR_CALL Vuv2GetSize(HVUV2 source, const void* element);
+/* Writes element (type, name) to the file `fileName`; 1 on success. */
+DOZ2ORAR_API int DOZ2ORAR_CALL Vuv2Extract(HVUV2 source, int type, const char* name,
+                                           const char* fileName);
+/* Copies the last failure's text into `buffer` (at most `length` bytes,
+ * zero-filled, always zero-terminated); returns the text's length in it. */
+DOZ2ORAR_API int DOZ2ORAR_CALL Vuv2GetErrorText(char* buffer, int length);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* DOZ2ORAR_H */
