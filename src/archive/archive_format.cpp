@@ -1,0 +1,72 @@
+#include "archive/archive_format.h"
+
+#include <algorithm>
+
+namespace doz::archive {
+
+ElementKey ElementKey::FromEntry(std::uint8_t type, const std::byte* nameField) {
+    ElementKey key;
+    if (type == 0) return key;  // a zero type byte ends the key at once
+    key.bytes_[0] = char(type);
+    for (std::size_t i = 0; i < kNameFieldSize; ++i) {
+        const char c = char(nameField[i]);
+        if (c == '\0') break;
+        key.bytes_[1 + i] = c;
+    }
+    return key;
+}
+
+ElementKey ElementKey::FromRequest(std::uint8_t type, const char* name) {
+    ElementKey key;
+    if (type == 0) return key;
+    key.bytes_[0] = char(type);
+    for (std::size_t i = 0; i < kNameFieldSize && name[i] != '\0'; ++i) key.bytes_[1 + i] = name[i];
+    return key;
+}
+
+std::string_view ElementKey::Name() const {
+    const char* begin = bytes_.data() + 1;
+    return std::string_view(begin, std::find(begin, bytes_.data() + bytes_.size(), '\0') - begin);
+}
+
+std::uint64_t ElementKey::Hash() const {
+    // FNV-1a over the 16 key bytes, then a final mix.
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    for (char c : bytes_) {
+        h ^= std::uint8_t(c);
+        h *= 0x100000001b3ull;
+    }
+    h ^= h >> 29;
+    return h;
+}
+
+ArchiveHeader ParseHeader(const std::byte* p) {
+    return ArchiveHeader{LoadLe32(p), LoadLe32(p + 4), LoadLe32(p + 8)};
+}
+
+void SerializeHeader(const ArchiveHeader& header, std::byte* p) {
+    StoreLe32(p, header.magic);
+    StoreLe32(p + 4, header.entryCount);
+    StoreLe32(p + 8, header.tableOffset);
+}
+
+TableEntry ParseEntry(const std::byte* p) {
+    TableEntry entry;
+    entry.key = ElementKey::FromEntry(std::to_integer<std::uint8_t>(p[0]), p + 1);
+    entry.copy = ElementCopy{LoadLe32(p + 16), LoadLe32(p + 20), LoadLe32(p + 24), LoadLe32(p + 28)};
+    return entry;
+}
+
+void SerializeEntry(std::uint8_t type, std::string_view name, const ElementCopy& copy,
+                    std::byte* p) {
+    std::fill(p, p + kEntrySize, std::byte{0});
+    p[0] = std::byte(type);
+    const std::size_t length = std::min(name.size(), kNameFieldSize);
+    std::memcpy(p + 1, name.data(), length);
+    StoreLe32(p + 16, copy.offset);
+    StoreLe32(p + 20, copy.size);
+    StoreLe32(p + 24, copy.seedA);
+    StoreLe32(p + 28, copy.seedB);
+}
+
+}  // namespace doz::archive

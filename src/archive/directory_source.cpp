@@ -1,0 +1,68 @@
+#include "archive/directory_source.h"
+
+#include "frame/cp932.h"
+#include "frame/error.h"
+#include "platform/owned.h"
+
+namespace doz::archive {
+
+using frame::ThrowError;
+
+DirectorySource::DirectorySource(platform::Platform& platform, const std::string& startupFilePath)
+    : platform_(platform), layout_(ReadStartupFile(platform, startupFilePath)) {}
+
+std::string DirectorySource::ElementPath(std::uint8_t type, const std::string& name) const {
+    const auto directory = layout_.directories.find(type);
+    const auto extension = layout_.extensions.find(type);
+    std::string path = directory == layout_.directories.end() ? std::string() : directory->second;
+    // The test is on the last byte: a double-byte character whose second byte
+    // is 0x5C counts as a trailing "\".
+    if (path.empty() || path.back() != '\\') path += '\\';
+    path += name;
+    path += '.';
+    if (extension != layout_.extensions.end()) path += extension->second;
+    return path;
+}
+
+const std::byte* DirectorySource::GetElement(std::uint8_t type, const char* name) {
+    const std::string path = ElementPath(type, name);
+
+    platform::OwnedHandle file(platform_, platform_.OpenForReading(path));
+    if (!file.Valid()) {
+        ThrowError(CP932("%s: ファイルがオープンできません(%d)"), path.c_str(),
+                   int(platform_.LastError()));
+    }
+    platform::OwnedHandle mapping(platform_, platform_.CreateReadOnlyMapping(file.Get()));
+    if (!mapping.Valid()) {
+        const int code = int(platform_.LastError());
+        ThrowError(CP932("%s: ファイルマッピングが作成できません(%d)"), path.c_str(), code);
+    }
+    const std::byte* view = platform_.MapReadOnlyView(mapping.Get(), 0, 0);
+    if (view == nullptr) {
+        const int code = int(platform_.LastError());
+        ThrowError(CP932("%s: ファイルのビューがマップできません(%d)"), path.c_str(), code);
+    }
+    const std::uint32_t size = platform_.FileSize(file.Get());
+
+    std::lock_guard lock(mutex_);
+    issued_.insert_or_assign(view, IssuedFile{file.Release(), mapping.Release(), size});
+    return view;
+}
+
+void DirectorySource::FreeElement(const void* block) {
+    std::unique_lock lock(mutex_);
+    auto node = issued_.extract(block);
+    lock.unlock();
+    if (node.empty()) return;  // not handed out by this source: nothing is released
+    platform_.UnmapView(block);
+    platform_.Close(node.mapped().mappingHandle);
+    platform_.Close(node.mapped().fileHandle);
+}
+
+std::uint32_t DirectorySource::GetSize(const void* block) {
+    std::lock_guard lock(mutex_);
+    const auto it = issued_.find(block);
+    return it == issued_.end() ? 0 : it->second.size;
+}
+
+}  // namespace doz::archive

@@ -1,0 +1,175 @@
+#include "archive/packed_archive.h"
+
+#include <limits>
+
+#include "archive/descramble.h"
+#include "archive/media_lock.h"
+#include "frame/cp932.h"
+#include "frame/error.h"
+
+namespace doz::archive {
+namespace {
+
+using frame::ThrowError;
+
+// Windows' ERROR_ARITHMETIC_OVERFLOW: a table or view whose length does not
+// fit in 32 bits.
+constexpr std::int32_t kArithmeticOverflow = 534;
+
+constexpr std::uint64_t RoundUpTo4(std::uint64_t n) { return (n + 3) & ~std::uint64_t{3}; }
+
+}  // namespace
+
+PackedArchive::MediaLock::~MediaLock() {
+    if (!locked) return;
+    try {
+        LockRemovableMedia(*platform, driveLetter, false);  // the result is of no use here
+    } catch (...) {
+        // A failed system check at unlock changes nothing for the caller.
+    }
+}
+
+PackedArchive::PackedArchive(platform::Platform& platform, platform::OwnedHandle file,
+                             char driveLetter)
+    : platform_(platform), file_(std::move(file)) {
+    mediaLock_.platform = &platform_;
+    mediaLock_.driveLetter = driveLetter;
+    mediaLock_.locked = LockRemovableMedia(platform_, driveLetter, true);
+
+    std::byte headerBytes[kHeaderSize];
+    std::uint32_t bytesRead = 0;
+    const bool seeked = platform_.Seek(file_.Get(), 0, platform::SeekOrigin::kBegin);
+    if (!seeked || !platform_.Read(file_.Get(), headerBytes, kHeaderSize, bytesRead)) {
+        ThrowError(CP932("vuv2: ヘッダが読み込めません (%d)"), int(platform_.LastError()));
+    }
+    if (bytesRead < kHeaderSize) {
+        // A short read is no system failure; report it as the end of the file.
+        ThrowError(CP932("vuv2: ヘッダが読み込めません (%d)"), int(platform::error::kHandleEof));
+    }
+    const ArchiveHeader header = ParseHeader(headerBytes);
+    entryCount_ = header.entryCount;
+    fileSize_ = platform_.FileSize(file_.Get());
+
+    mapping_ = platform::OwnedHandle(platform_, platform_.CreateReadOnlyMapping(file_.Get()));
+    if (!mapping_.Valid()) {
+        ThrowError(CP932("vuv2: ファイルマッピングが作成できません (%d)"), int(platform_.LastError()));
+    }
+
+    // An empty table needs no view (a view of length 0 would reach to the end
+    // of the file).
+    if (entryCount_ == 0) return;
+    const std::uint64_t tableLength = std::uint64_t(entryCount_) * kEntrySize;
+    if (tableLength > std::numeric_limits<std::uint32_t>::max()) {
+        ThrowError(CP932("vuv2: テーブルがマップできません (%d)"), int(kArithmeticOverflow));
+    }
+    const platform::OwnedView table(
+        platform_,
+        platform_.MapReadOnlyView(mapping_.Get(), header.tableOffset, std::uint32_t(tableLength)));
+    if (table.Get() == nullptr) {
+        ThrowError(CP932("vuv2: テーブルがマップできません (%d)"), int(platform_.LastError()));
+    }
+    index_ = ArchiveIndex(table.Get(), entryCount_);
+}
+
+PackedArchive::~PackedArchive() {
+    // Blocks still handed out stay readable until the process ends: their
+    // views stay mapped and their buffers allocated.
+    for (auto& [block, issued] : issued_) {
+        static_cast<void>(issued.buffer.release());
+        static_cast<void>(issued.view.Release());
+    }
+}
+
+const ElementCopy& PackedArchive::ChooseCopy(std::span<const ElementCopy> copies) const {
+    const auto distance = [this](const ElementCopy& copy) {
+        const auto difference = std::int32_t(copy.offset - std::uint32_t(currentPosition_));
+        return difference < 0 ? 0u - std::uint32_t(difference) : std::uint32_t(difference);
+    };
+    const ElementCopy* choice = &copies.front();
+    std::uint32_t best = distance(*choice);
+    for (const ElementCopy& copy : copies.subspan(1)) {
+        const std::uint32_t d = distance(copy);
+        if (d > best) break;  // copies are expected in ascending offset order
+        if (d < best) {
+            choice = &copy;
+            best = d;
+        }
+    }
+    return *choice;
+}
+
+const std::byte* PackedArchive::Issue(const ElementCopy& copy, const char* name) {
+    const std::uint32_t viewStart = copy.offset & ~(kViewAlignment - 1);
+    const std::uint32_t delta = copy.offset - viewStart;
+    // A scrambled copy is read as whole words from its start: the view covers
+    // its last word even when the copy does not start on a multiple of 4.
+    const std::uint64_t viewLength = copy.Scrambled()
+                                         ? std::uint64_t(delta) + 4 * std::uint64_t(copy.WordCount())
+                                         : RoundUpTo4(std::uint64_t(delta) + copy.size);
+    if (viewLength > std::numeric_limits<std::uint32_t>::max()) {
+        ThrowError(CP932("%s: マップできません (%d)"), name, int(kArithmeticOverflow));
+    }
+    platform::OwnedView view(
+        platform_, platform_.MapReadOnlyView(mapping_.Get(), viewStart, std::uint32_t(viewLength)));
+    if (view.Get() == nullptr) {
+        ThrowError(CP932("%s: マップできません (%d)"), name, int(platform_.LastError()));
+    }
+
+    IssuedElement issued;
+    issued.size = copy.size;
+    const std::byte* block = view.Get() + delta;
+    if (copy.Scrambled()) {
+        issued.buffer = std::make_unique_for_overwrite<std::byte[]>(std::size_t(copy.WordCount()) * 4);
+        Descramble(block, issued.buffer.get(), copy.WordCount(), copy.seedA, copy.seedB);
+        block = issued.buffer.get();
+        view.Reset();  // the view is of no further use
+    } else {
+        issued.view = std::move(view);
+    }
+    std::lock_guard lock(mutex_);
+    issued_.insert_or_assign(block, std::move(issued));
+    return block;
+}
+
+const std::byte* PackedArchive::GetElement(std::uint8_t type, const char* name) {
+    const std::span<const ElementCopy> copies = index_.Find(ElementKey::FromRequest(type, name));
+    if (copies.empty()) {
+        ThrowError(CP932("%s: type=%d(%c): アーカイブにありません"), name, int(type), int(type));
+    }
+    ElementCopy chosen;
+    {
+        std::lock_guard lock(mutex_);
+        chosen = ChooseCopy(copies);
+    }
+    const std::byte* block = Issue(chosen, name);
+    std::lock_guard lock(mutex_);
+    // A plain read leaves the position at the middle of the copy, a scrambled
+    // one at its end.
+    const std::uint32_t advance = chosen.Scrambled() ? chosen.size : chosen.size / 2;
+    currentPosition_ = std::int32_t(chosen.offset + advance);
+    return block;
+}
+
+const std::byte* PackedArchive::ReadCopy(const ElementCopy& copy, const char* name) {
+    return Issue(copy, name);
+}
+
+void PackedArchive::FreeElement(const void* block) {
+    std::unique_lock lock(mutex_);
+    auto node = issued_.extract(block);
+    lock.unlock();
+    // The node's buffer or view is released here, outside the lock.
+}
+
+std::uint32_t PackedArchive::GetSize(const void* block) {
+    std::lock_guard lock(mutex_);
+    const auto it = issued_.find(block);
+    return it == issued_.end() ? 0 : it->second.size;
+}
+
+std::int32_t PackedArchive::CurrentPosition() const {
+    std::lock_guard lock(mutex_);
+    return currentPosition_;
+}
+
+}  // namespace doz::archive
