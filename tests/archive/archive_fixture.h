@@ -1,0 +1,41 @@
+// Writing archives to temporary files and opening them over a recording backend.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "archive/archive_image.h"
+#include "archive/packed_archive.h"
+#include "platform/owned.h"
+#include "platform/recording/recording_platform.h"
+#include "support/temp_dir.h"
+
+namespace doz::test {
+
+// A recording backend over the build's own, with the system check passed and
+// the media lock refused unless a test says otherwise.
+struct RecordedPlatform {
+    platform::RecordingPlatform platform{platform::DefaultPlatform()};
+    RecordedPlatform() {
+        platform.systemQualifies = true;
+        platform.lockGranted = false;
+    }
+};
+
+inline std::string WriteArchive(const TempDir& dir, const archive::ArchiveLayout& layout,
+                                const std::string& name = "test.arc") {
+    return dir.Write(name, archive::BuildArchiveImage(layout));
+}
+
+inline std::unique_ptr<archive::PackedArchive> OpenArchive(platform::Platform& platform,
+                                                           const std::string& path,
+                                                           char driveLetter = 0) {
+    platform::OwnedHandle file(platform, platform.OpenForReading(path));
+    return std::make_unique<archive::PackedArchive>(platform, std::move(file), driveLetter);
+}
+
+inline std::string BlockText(const std::byte* block, std::uint32_t size) {
+    return std::string(reinterpret_cast<const char*>(block), size);
+}
+
+}  // namespace doz::test

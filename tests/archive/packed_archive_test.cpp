@@ -1,0 +1,379 @@
+#include "archive/packed_archive.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <thread>
+
+#include "archive_fixture.h"
+#include "frame/cp932.h"
+#include "frame/error.h"
+
+namespace doz::test {
+namespace {
+
+using archive::ArchiveLayout;
+using archive::PlacedCopy;
+
+// Runs `body` and returns the text of the Error it raises ("" if none).
+template <class Body>
+std::string ErrorText(Body&& body) {
+    try {
+        body();
+    } catch (const frame::Error& error) {
+        return error.Text();
+    }
+    return "";
+}
+
+PlacedCopy Copy(char type, std::string name, std::uint32_t offset, std::vector<std::byte> data,
+                std::uint32_t seedA = 0, std::uint32_t seedB = 0) {
+    return PlacedCopy{std::uint8_t(type), std::move(name), offset, std::move(data), seedA, seedB};
+}
+
+class PackedArchiveTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    RecordedPlatform recorded;
+    platform::RecordingPlatform& platform = recorded.platform;
+
+    std::unique_ptr<archive::PackedArchive> Open(const ArchiveLayout& layout, char drive = 0) {
+        return OpenArchive(platform, WriteArchive(dir, layout), drive);
+    }
+};
+
+TEST_F(PackedArchiveTest, ReadsPlainAndScrambledElementsOfEveryKind) {
+    const auto text = Bytes("scenario text, 29 bytes long.");
+    ArchiveLayout layout;
+    layout.copies = {
+        Copy('s', "OPENING", 12, text),
+        Copy('b', "TITLE", 100, Pattern(1000)),
+        Copy('w', "CHIME", 1101, Pattern(333, 1), 0x12345678, 0x9abcdef0),
+        Copy('m', "THEME", 3000, Pattern(5, 2), 0, 7),
+        Copy('x', "GS", 4000, Pattern(7, 3), 9, 0),
+    };
+    layout.tableOffset = 65536;
+    auto archive = Open(layout);
+    for (const PlacedCopy& copy : layout.copies) {
+        SCOPED_TRACE(copy.name);
+        const std::byte* block = archive->GetElement(copy.type, copy.name.c_str());
+        ASSERT_NE(block, nullptr);
+        ASSERT_EQ(archive->GetSize(block), copy.data.size());
+        EXPECT_EQ(std::memcmp(block, copy.data.data(), copy.data.size()), 0);
+        archive->FreeElement(block);
+        EXPECT_EQ(archive->GetSize(block), 0u);
+    }
+}
+
+TEST_F(PackedArchiveTest, MissingElementMessageQuotesTheWholeNameAndType) {
+    ArchiveLayout layout;
+    layout.copies = {Copy('b', "ABCDEFGHIJKLMNO", 12, Pattern(8))};
+    auto archive = Open(layout);
+    struct Case {
+        std::uint8_t type;
+        const char* name;
+        std::string message;
+    };
+    const Case cases[] = {
+        {'b', "NOPE", std::string("NOPE: type=98(b): ") + CP932("アーカイブにありません")},
+        {'w', "ABCDEFGHIJKLMNO", std::string("ABCDEFGHIJKLMNO: type=119(w): ") +
+                                     CP932("アーカイブにありません")},
+        {'B', "ABCDEFGHIJKLMNO", std::string("ABCDEFGHIJKLMNO: type=66(B): ") +
+                                     CP932("アーカイブにありません")},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ErrorText([&] { archive->GetElement(c.type, c.name); }), c.message) << c.name;
+    }
+    // Past 15 bytes only the first 15 count when finding; the message keeps all of it.
+    const std::byte* block = archive->GetElement('b', "ABCDEFGHIJKLMNOPQRSTU");
+    EXPECT_EQ(archive->GetSize(block), 8u);
+    archive->FreeElement(block);
+}
+
+TEST_F(PackedArchiveTest, TypeZeroFormsAnEmptyKeyWhateverTheName) {
+    ArchiveLayout layout;
+    layout.copies = {Copy('\0', "FIRST", 12, Bytes("zero")), Copy('\0', "OTHER", 20, Bytes("late"))};
+    auto archive = Open(layout);
+    EXPECT_EQ(archive->Index().KeyCount(), 1u);
+    const std::byte* block = archive->GetElement(0, "ANYTHING");
+    EXPECT_EQ(BlockText(block, archive->GetSize(block)), "zero");
+    archive->FreeElement(block);
+}
+
+TEST_F(PackedArchiveTest, ChoosesTheCopyNearestTheCurrentPosition) {
+    struct Case {
+        const char* what;
+        std::vector<std::uint32_t> offsets;  // table order
+        std::uint32_t expected;
+    };
+    const Case cases[] = {
+        {"nearest to 0 first", {200000, 900000}, 200000},
+        {"a farther copy stops the scan", {10, 100, 5}, 10},
+        {"a nearer later copy wins", {900000, 200000}, 200000},
+        {"ties keep the earlier copy", {40, 40}, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ArchiveLayout layout;
+        for (std::size_t i = 0; i < c.offsets.size(); ++i) {
+            layout.copies.push_back(Copy('b', "PIC", c.offsets[i], Bytes(std::to_string(c.offsets[i]))));
+        }
+        layout.tableOffset = 1048576;
+        auto archive = Open(layout);
+        platform.ClearCalls();
+        const std::byte* block = archive->GetElement('b', "PIC");
+        // The chosen copy shows in the view asked for (copies may overlap the header).
+        const std::uint32_t expected = c.expected;
+        const std::uint32_t start = expected & ~0xFFFFu;
+        const std::uint32_t length = (expected - start + std::uint32_t(std::to_string(expected).size()) + 3) & ~3u;
+        EXPECT_EQ(platform.CallsOf("MapReadOnlyView"),
+                  std::vector<std::string>{"MapReadOnlyView " + std::to_string(start) + " " +
+                                           std::to_string(length)});
+        archive->FreeElement(block);
+    }
+}
+
+TEST_F(PackedArchiveTest, EqualDistancesOnEitherSideKeepTheEarlierCopy) {
+    ArchiveLayout layout;
+    // Reading MARK (plain, offset 1000, size 200) moves the position to 1100.
+    layout.copies = {Copy('s', "MARK", 1000, Pattern(200)), Copy('b', "PIC", 1200, Bytes("after")),
+                     Copy('b', "PIC", 1000, Bytes("befor"))};
+    auto archive = Open(layout);
+    archive->FreeElement(archive->GetElement('s', "MARK"));
+    ASSERT_EQ(archive->CurrentPosition(), 1100);
+    const std::byte* block = archive->GetElement('b', "PIC");
+    EXPECT_EQ(BlockText(block, 5), "after");
+    archive->FreeElement(block);
+}
+
+TEST_F(PackedArchiveTest, PlainElementIsAViewAlignedTo64KiBAndMovesThePositionByHalf) {
+    ArchiveLayout layout;
+    layout.copies = {Copy('b', "PLAIN", 70000, Pattern(10))};
+    layout.tableOffset = 131072;
+    auto archive = Open(layout);
+    platform.ClearCalls();
+    const std::byte* block = archive->GetElement('b', "PLAIN");
+    EXPECT_EQ(platform.CallsOf("MapReadOnlyView"), std::vector<std::string>{"MapReadOnlyView 65536 4476"});
+    EXPECT_EQ(archive->CurrentPosition(), 70005);
+    EXPECT_EQ(archive->GetSize(block), 10u);
+    EXPECT_EQ(platform.CallsOf("UnmapView").size(), 0u);
+    archive->FreeElement(block);
+    EXPECT_EQ(platform.CallsOf("UnmapView").size(), 1u);
+    EXPECT_EQ(archive->CurrentPosition(), 70005);  // giving back does not move it
+}
+
+TEST_F(PackedArchiveTest, ScrambledElementIsABufferAndMovesThePositionByItsSize) {
+    ArchiveLayout layout;
+    layout.copies = {Copy('b', "SCRAM", 70000, Pattern(10), 5, 0)};
+    layout.tableOffset = 131072;
+    auto archive = Open(layout);
+    platform.ClearCalls();
+    const std::byte* block = archive->GetElement('b', "SCRAM");
+    // The view is released as soon as the words are descrambled.
+    EXPECT_EQ(platform.Calls(), (std::vector<std::string>{"MapReadOnlyView 65536 4476", "UnmapView"}));
+    EXPECT_EQ(archive->CurrentPosition(), 70010);
+    EXPECT_EQ(archive->GetSize(block), 10u);
+    EXPECT_EQ(std::memcmp(block, Pattern(10).data(), 10), 0);
+    platform.ClearCalls();
+    archive->FreeElement(block);
+    EXPECT_TRUE(platform.Calls().empty());
+}
+
+TEST_F(PackedArchiveTest, ScrambledCopyAtAnOddOffsetMapsItsWholeLastWord) {
+    // Offset 65,539, size 1: the one stored word spans bytes 65,539..65,542.
+    ArchiveLayout layout;
+    layout.copies = {Copy('x', "ODD", 65539, Bytes("Q"), 1, 2),
+                     Copy('x', "ODD2", 65545, Bytes("hello"), 3, 4)};
+    layout.tableOffset = 131072;
+    auto archive = Open(layout);
+    platform.ClearCalls();
+    for (const auto& [name, text] : {std::pair{"ODD", "Q"}, std::pair{"ODD2", "hello"}}) {
+        const std::byte* block = archive->GetElement('x', name);
+        EXPECT_EQ(BlockText(block, archive->GetSize(block)), text);
+        archive->FreeElement(block);
+    }
+    EXPECT_EQ(platform.CallsOf("MapReadOnlyView"),
+              (std::vector<std::string>{"MapReadOnlyView 65536 7", "MapReadOnlyView 65536 17"}));
+}
+
+TEST_F(PackedArchiveTest, EveryRequestHandsOutItsOwnBlock) {
+    ArchiveLayout layout;
+    layout.copies = {Copy('b', "P", 12, Bytes("plain")), Copy('w', "S", 20, Bytes("scrambled"), 1, 1)};
+    auto archive = Open(layout);
+    for (char type : {'b', 'w'}) {
+        const char* name = type == 'b' ? "P" : "S";
+        const std::byte* first = archive->GetElement(std::uint8_t(type), name);
+        const std::byte* second = archive->GetElement(std::uint8_t(type), name);
+        EXPECT_NE(first, second);
+        const std::uint32_t size = archive->GetSize(first);
+        archive->FreeElement(first);
+        EXPECT_EQ(archive->GetSize(first), 0u);
+        EXPECT_EQ(archive->GetSize(second), size);
+        EXPECT_EQ(BlockText(second, size), type == 'b' ? "plain" : "scrambled");
+        archive->FreeElement(second);
+        archive->FreeElement(second);  // a second give-back releases nothing
+    }
+    int unknown = 0;
+    EXPECT_EQ(archive->GetSize(&unknown), 0u);
+    archive->FreeElement(&unknown);
+}
+
+TEST_F(PackedArchiveTest, BrokenArchivesFailToOpenWithTheirMessages) {
+    const std::string tableMessage = CP932("vuv2: テーブルがマップできません (");
+    struct Case {
+        const char* what;
+        std::function<std::vector<std::byte>()> bytes;
+        std::string messagePrefix;
+    };
+    const auto image = [](ArchiveLayout layout) { return archive::BuildArchiveImage(layout); };
+    const Case cases[] = {
+        {"header shorter than 12 bytes", [] { return Bytes("vuv2\x01\0\0\0"); },
+         std::string(CP932("vuv2: ヘッダが読み込めません (38)"))},
+        {"table offset not a multiple of 65,536",
+         [&] {
+             ArchiveLayout l;
+             l.copies = {Copy('b', "A", 12, Bytes("a"))};
+             l.tableOffset = 4096;
+             return image(l);
+         },
+         tableMessage},
+        {"table past the end of the file",
+         [&] {
+             ArchiveLayout l;
+             l.copies = {Copy('b', "A", 12, Bytes("a"))};
+             l.entryCountOverride = 5000;
+             return image(l);
+         },
+         tableMessage},
+        {"table size overflowing 32 bits",
+         [&] {
+             ArchiveLayout l;
+             l.copies = {Copy('b', "A", 12, Bytes("a"))};
+             l.entryCountOverride = 0x08000000;
+             return image(l);
+         },
+         tableMessage + "534)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.Write("broken.arc", c.bytes());
+        const std::string text = ErrorText([&] { OpenArchive(platform, path); });
+        EXPECT_EQ(text.substr(0, c.messagePrefix.size()), c.messagePrefix) << text;
+    }
+}
+
+TEST_F(PackedArchiveTest, ElementReachingPastTheEndFailsWithTheMapMessage) {
+    ArchiveLayout layout;
+    layout.copies = {Copy('b', "GOOD", 12, Bytes("ok")), Copy('b', "BAD", 12, Bytes("ok"))};
+    std::vector<std::byte> bytes = archive::BuildArchiveImage(layout);
+    // Make BAD claim far more bytes than the file holds.
+    archive::ElementCopy huge{12, 0x7FFFFFF0, 0, 0};
+    archive::SerializeEntry('b', "BAD", huge, bytes.data() + 65536 + 32);
+    huge.seedA = 1;
+    archive::SerializeEntry('w', "BADS", huge, bytes.data() + 65536);
+    auto archive = OpenArchive(platform, dir.Write("a.arc", bytes));
+    for (const auto& [type, name] : {std::pair{'b', "BAD"}, std::pair{'w', "BADS"}}) {
+        const std::string text = ErrorText([&] { archive->GetElement(type, name); });
+        const std::string prefix = std::string(name) + CP932(": マップできません (");
+        EXPECT_EQ(text.substr(0, prefix.size()), prefix) << text;
+    }
+    EXPECT_EQ(archive->CurrentPosition(), 0);  // a failed request changes nothing
+}
+
+TEST_F(PackedArchiveTest, MappingFailuresCarryTheSystemCode) {
+    ArchiveLayout layout;
+    layout.copies = {Copy('b', "A", 12, Bytes("a"))};
+    const std::string path = WriteArchive(dir, layout);
+    platform.FailOperation("CreateReadOnlyMapping", 8);
+    EXPECT_EQ(ErrorText([&] { OpenArchive(platform, path); }),
+              CP932("vuv2: ファイルマッピングが作成できません (8)"));
+}
+
+TEST_F(PackedArchiveTest, FailedOpenReleasesTheLockTheMappingAndTheFile) {
+    ArchiveLayout layout;
+    layout.copies = {Copy('b', "A", 12, Bytes("a"))};
+    layout.tableOffset = 4096;  // fails at the table
+    const std::string path = WriteArchive(dir, layout);
+    platform.lockGranted = true;
+    EXPECT_FALSE(ErrorText([&] { OpenArchive(platform, path, 'd'); }).empty());
+    const std::vector<std::string> calls = platform.Calls();
+    const std::vector<std::string> tail(calls.end() - 4, calls.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"SystemQualifies", "LockRemovableMedium 4 unlock",
+                                              "Close mapping", "Close file"}));
+}
+
+TEST_F(PackedArchiveTest, EmptyArchiveOpensAndFindsNothing) {
+    auto archive = Open(ArchiveLayout{});
+    EXPECT_EQ(archive->EntryCount(), 0u);
+    EXPECT_FALSE(ErrorText([&] { archive->GetElement('b', "X"); }).empty());
+}
+
+TEST_F(PackedArchiveTest, BlocksStillOutWhenTheArchiveIsDestroyedStayReadable) {
+    ArchiveLayout layout;
+    layout.copies = {Copy('b', "P", 12, Bytes("plain")), Copy('w', "S", 20, Bytes("scram"), 1, 1)};
+    auto archive = Open(layout);
+    const std::byte* plain = archive->GetElement('b', "P");
+    const std::byte* scrambled = archive->GetElement('w', "S");
+    archive.reset();
+    EXPECT_EQ(BlockText(plain, 5), "plain");
+    EXPECT_EQ(BlockText(scrambled, 5), "scram");
+}
+
+TEST_F(PackedArchiveTest, GiveBackFromAnotherThreadWhileRequesting) {
+    ArchiveLayout layout;
+    layout.copies = {Copy('m', "SONG", 12, Pattern(100)), Copy('b', "PIC", 200, Pattern(64), 3, 4)};
+    auto archive = Open(layout);
+    for (int round = 0; round < 50; ++round) {
+        const std::byte* song = archive->GetElement('m', "SONG");
+        std::thread completion([&] { archive->FreeElement(song); });
+        const std::byte* picture = archive->GetElement('b', "PIC");
+        EXPECT_EQ(archive->GetSize(picture), 64u);
+        archive->FreeElement(picture);
+        completion.join();
+    }
+}
+
+// --- Media lock --------------------------------------------------------------------
+
+TEST_F(PackedArchiveTest, RefusedOnASystemThatDoesNotQualify) {
+    platform.systemQualifies = false;
+    ArchiveLayout layout;
+    layout.copies = {Copy('b', "A", 12, Bytes("a"))};
+    const std::string path = WriteArchive(dir, layout);
+    EXPECT_EQ(ErrorText([&] { OpenArchive(platform, path, 'C'); }),
+              CP932("Windows 95 以外では動作しません"));
+    EXPECT_TRUE(platform.CallsOf("LockRemovableMedium").empty());
+    EXPECT_TRUE(platform.CallsOf("Read").empty());
+}
+
+TEST_F(PackedArchiveTest, GrantedLockIsReleasedAtCloseRefusedLockIsNot) {
+    ArchiveLayout layout;
+    layout.copies = {Copy('b', "A", 12, Bytes("a"))};
+    const std::string path = WriteArchive(dir, layout);
+    struct Case {
+        bool granted;
+        char drive;
+        std::vector<std::string> atClose;
+    };
+    const Case cases[] = {
+        {true, 'c', {"SystemQualifies", "LockRemovableMedium 3 unlock", "Close mapping", "Close file"}},
+        {false, 'C', {"Close mapping", "Close file"}},
+    };
+    for (const Case& c : cases) {
+        platform.lockGranted = c.granted;
+        platform.ClearCalls();
+        auto archive = OpenArchive(platform, path, c.drive);
+        EXPECT_EQ(archive->MediaLocked(), c.granted);
+        const auto calls = platform.Calls();
+        ASSERT_GE(calls.size(), 3u);
+        EXPECT_EQ(calls[1], "SystemQualifies");
+        EXPECT_EQ(calls[2], "LockRemovableMedium 3 lock");
+        platform.ClearCalls();
+        archive.reset();
+        EXPECT_EQ(platform.Calls(), c.atClose);
+    }
+}
+
+}  // namespace
+}  // namespace doz::test
