@@ -4,6 +4,7 @@
 
 #include "archive/descramble.h"
 #include "archive/media_lock.h"
+#include "archive/orphaned_block.h"
 #include "frame/cp932.h"
 #include "frame/error.h"
 
@@ -75,7 +76,7 @@ PackedArchive::~PackedArchive() {
     // Blocks still handed out stay readable until the process ends: their
     // views stay mapped and their buffers allocated.
     for (auto& [block, issued] : issued_) {
-        static_cast<void>(issued.buffer.release());
+        KeepForProcessLifetime(issued.buffer.release());
         static_cast<void>(issued.view.Release());
     }
 }
