@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "archive_fixture.h"
 #include "frame/cp932.h"
 #include "frame/error.h"
@@ -183,6 +185,21 @@ TEST_F(DirectorySourceTest, ElementsStillOutStayReadableAfterTheSourceIsGone) {
     const std::byte* block = source->GetElement('s', "KEEP");
     source.reset();
     EXPECT_EQ(BlockText(block, 4), "kept");
+}
+
+TEST_F(DirectorySourceTest, GiveBackFromAnotherThreadWhileRequesting) {
+    dir.WriteText("D/SONG.mds", "music");
+    dir.WriteText("D/PIC.bmp", "picture");
+    const std::string d = dir.Native("D");
+    auto source = Open("[Path]\r\nScenario=S\r\nBitmap=" + d + "\r\nMidi=" + d + "\r\n");
+    for (int round = 0; round < 50; ++round) {
+        const std::byte* song = source->GetElement('m', "SONG");
+        std::thread completion([&] { source->FreeElement(song); });
+        const std::byte* picture = source->GetElement('b', "PIC");
+        EXPECT_EQ(source->GetSize(picture), 7u);
+        source->FreeElement(picture);
+        completion.join();
+    }
 }
 
 }  // namespace
