@@ -42,6 +42,7 @@ inline constexpr std::int32_t kDiskFull = 112;          // ERROR_DISK_FULL
 inline constexpr std::int32_t kInvalidName = 123;       // ERROR_INVALID_NAME
 inline constexpr std::int32_t kNegativeSeek = 131;      // ERROR_NEGATIVE_SEEK
 inline constexpr std::int32_t kAlreadyExists = 183;     // ERROR_ALREADY_EXISTS
+inline constexpr std::int32_t kInvalidAddress = 487;    // ERROR_INVALID_ADDRESS
 inline constexpr std::int32_t kFilenameTooLong = 206;   // ERROR_FILENAME_EXCED_RANGE
 inline constexpr std::int32_t kFileInvalid = 1006;      // ERROR_FILE_INVALID
 inline constexpr std::int32_t kMappedAlignment = 1132;  // ERROR_MAPPED_ALIGNMENT
