@@ -19,5 +19,8 @@ install(FILES ${PROJECT_BINARY_DIR}/doz2orarConfig.cmake
               ${PROJECT_BINARY_DIR}/doz2orarConfigVersion.cmake
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/doz2orar)
 
+# The pkg-config file finds the prefix from its own place, so that the
+# installed tree can be moved (or installed with --prefix).
+file(RELATIVE_PATH DOZ_PC_TO_PREFIX "/prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/prefix")
 configure_file(${PROJECT_SOURCE_DIR}/cmake/doz2orar.pc.in ${PROJECT_BINARY_DIR}/doz2orar.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/doz2orar.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
