@@ -1,0 +1,4 @@
+; chapter one
+#sysex RESET
+u‘æˆêÍv
+#end

@@ -1,0 +1,6 @@
+; opening scene
+#bg TITLE
+#bgm THEME
+#se CHIME
+ÅuÇÊÇ§Ç±ÇªÅBÅv
+#jump CH1\START

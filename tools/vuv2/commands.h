@@ -1,0 +1,58 @@
+// The commands of the vuv2 tool. Each returns the exit status; failures that
+// stop a command are raised (ToolError, UsageError, the library's Error,
+// PackError) and reported by main.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/platform.h"
+#include "terminal_text.h"
+
+namespace vuv2 {
+
+struct ToolContext {
+    doz::platform::Platform& platform;
+    TerminalText text;
+};
+
+struct ListOptions {
+    std::string archive;
+    bool json = false;
+};
+int RunList(ToolContext& context, const ListOptions& options);
+
+struct ElementOptions {
+    std::string source;
+    std::string type;
+    std::string name;
+    std::string output;  // extract only
+};
+int RunCat(ToolContext& context, const ElementOptions& options);
+int RunExtract(ToolContext& context, const ElementOptions& options);
+
+struct ExtractAllOptions {
+    std::string archive;
+    std::string directory;
+    bool relative = false;  // relative folders in the startup file
+};
+int RunExtractAll(ToolContext& context, const ExtractAllOptions& options);
+
+struct PackOptionsFromCli {
+    std::string startupFile;
+    std::string output;
+    bool scramble = false;
+    unsigned copies = 1;
+    std::uint64_t seed = 1;
+};
+int RunPack(ToolContext& context, const PackOptionsFromCli& options);
+
+struct VerifyOptions {
+    std::string archive;
+};
+int RunVerify(ToolContext& context, const VerifyOptions& options);
+
+// The name of the startup file that extract-all writes into its folder.
+inline constexpr const char* kExtractedStartupFile = "startup.ini";
+
+}  // namespace vuv2

@@ -1,0 +1,133 @@
+// vuv2: list, read, check and build the packed archives and startup-file
+// trees of the doz2orar library.
+#include <clocale>
+#include <iostream>
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+#include "archive/archive_packer.h"
+#include "commands.h"
+#include "frame/error.h"
+#include "platform/platform.h"
+#include "source_access.h"
+#include "tool_error.h"
+
+namespace {
+
+using namespace vuv2;
+
+void AddDirectoryOption(CLI::App& command, std::string& directory) {
+    command.add_option("-C,--directory", directory,
+                       "Change to this directory first; relative paths, also the relative "
+                       "directories of a startup file, are then taken from it");
+}
+
+int Report(const std::string& text) {
+    std::cerr << "vuv2: " << text << "\n";
+    return kExitFailure;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::setlocale(LC_ALL, "");
+    ToolContext context{doz::platform::DefaultPlatform(), TerminalText::FromLocale()};
+
+    CLI::App app{"vuv2: inspect, extract, pack and verify the packed archives (\"vuv2\" files) "
+                 "and startup-file trees of scenario-driven games"};
+    app.require_subcommand(1);
+    std::string directory;
+
+    ListOptions list;
+    CLI::App* listCommand = app.add_subcommand("list", "List the elements of a packed archive");
+    listCommand->add_option("ARCHIVE", list.archive, "The packed archive")->required();
+    listCommand->add_flag("--json", list.json, "Print JSON for scripts");
+    AddDirectoryOption(*listCommand, directory);
+
+    ElementOptions cat;
+    CLI::App* catCommand = app.add_subcommand(
+        "cat", "Write the bytes of one element to standard output");
+    catCommand->add_option("SOURCE", cat.source, "A packed archive or a startup file")->required();
+    catCommand->add_option("TYPE", cat.type,
+                           "Element type: one character (s scenario, b bitmap, w wave, m MIDI "
+                           "stream, x SysEx, or any other) or a number 0-255")
+        ->required();
+    catCommand->add_option("NAME", cat.name, "Element name")->required();
+    AddDirectoryOption(*catCommand, directory);
+
+    ElementOptions extract;
+    CLI::App* extractCommand = app.add_subcommand(
+        "extract", "Write one element to a file, as the library's Vuv2Extract does");
+    extractCommand->add_option("SOURCE", extract.source, "A packed archive or a startup file")
+        ->required();
+    extractCommand->add_option("TYPE", extract.type,
+                               "Element type: one character or a number 0-255")
+        ->required();
+    extractCommand->add_option("NAME", extract.name, "Element name")->required();
+    extractCommand->add_option("-o,--output", extract.output, "The file to write")->required();
+    AddDirectoryOption(*extractCommand, directory);
+
+    ExtractAllOptions extractAll;
+    CLI::App* extractAllCommand = app.add_subcommand(
+        "extract-all",
+        "Write every element of a packed archive into DIR, one file each, with a startup file "
+        "DIR/startup.ini that opens DIR as a directory source");
+    extractAllCommand->add_option("ARCHIVE", extractAll.archive, "The packed archive")->required();
+    extractAllCommand->add_option("DIR", extractAll.directory, "The folder to fill")->required();
+    extractAllCommand->add_flag(
+        "--relative", extractAll.relative,
+        "Write the folders into the startup file relative to DIR (open it with -C DIR) instead "
+        "of as absolute paths");
+    AddDirectoryOption(*extractAllCommand, directory);
+
+    PackOptionsFromCli pack;
+    CLI::App* packCommand = app.add_subcommand(
+        "pack", "Pack every element of the directory source that a startup file describes");
+    packCommand->add_option("STARTUP_FILE", pack.startupFile, "The startup file")->required();
+    packCommand->add_option("-o,--output", pack.output, "The archive to write")->required();
+    packCommand->add_flag("--scramble", pack.scramble, "Store the elements scrambled");
+    packCommand->add_option("--copies", pack.copies,
+                            "Copies of every element, spread through the file (1-" +
+                                std::to_string(doz::archive::kMaxCopies) + ")")
+        ->capture_default_str();
+    packCommand->add_option("--seed", pack.seed,
+                            "Seed from which the scrambling seeds are derived")
+        ->capture_default_str();
+    AddDirectoryOption(*packCommand, directory);
+
+    VerifyOptions verify;
+    CLI::App* verifyCommand = app.add_subcommand(
+        "verify", "Check that every copy of every element lies in the file and reads back");
+    verifyCommand->add_option("ARCHIVE", verify.archive, "The packed archive")->required();
+    AddDirectoryOption(*verifyCommand, directory);
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        const int status = app.exit(error);
+        return status == 0 ? kExitSuccess : kExitUsage;
+    }
+
+    try {
+        ChangeDirectory(directory);
+        if (listCommand->parsed()) return RunList(context, list);
+        if (catCommand->parsed()) return RunCat(context, cat);
+        if (extractCommand->parsed()) return RunExtract(context, extract);
+        if (extractAllCommand->parsed()) return RunExtractAll(context, extractAll);
+        if (packCommand->parsed()) return RunPack(context, pack);
+        if (verifyCommand->parsed()) return RunVerify(context, verify);
+        return kExitUsage;
+    } catch (const UsageError& error) {
+        std::cerr << "vuv2: " << error.what() << "\n";
+        return kExitUsage;
+    } catch (const doz::frame::Error& error) {
+        return Report(context.text.Show(error.Text()));
+    } catch (const ToolError& error) {
+        return Report(error.what());
+    } catch (const doz::archive::PackError& error) {
+        return Report(error.what());
+    } catch (const std::exception& error) {
+        return Report(error.what());
+    }
+}
