@@ -5,21 +5,12 @@
 #include <thread>
 
 #include "archive_fixture.h"
+#include "support/raised_text.h"
 #include "frame/cp932.h"
 #include "frame/error.h"
 
 namespace doz::test {
 namespace {
-
-template <class Body>
-std::string ErrorText(Body&& body) {
-    try {
-        body();
-    } catch (const frame::Error& error) {
-        return error.Text();
-    }
-    return "";
-}
 
 class StartupFileTest : public ::testing::Test {
 protected:

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "archive_fixture.h"
+#include "support/raised_text.h"
 #include "frame/cp932.h"
 #include "frame/error.h"
 
@@ -15,17 +16,6 @@ namespace {
 
 using archive::ArchiveLayout;
 using archive::PlacedCopy;
-
-// Runs `body` and returns the text of the Error it raises ("" if none).
-template <class Body>
-std::string ErrorText(Body&& body) {
-    try {
-        body();
-    } catch (const frame::Error& error) {
-        return error.Text();
-    }
-    return "";
-}
 
 PlacedCopy Copy(char type, std::string name, std::uint32_t offset, std::vector<std::byte> data,
                 std::uint32_t seedA = 0, std::uint32_t seedB = 0) {

@@ -6,21 +6,12 @@
 #include "archive/extract_element.h"
 #include "archive/media_lock.h"
 #include "archive_fixture.h"
+#include "support/raised_text.h"
 #include "frame/cp932.h"
 #include "frame/error.h"
 
 namespace doz::test {
 namespace {
-
-template <class Body>
-std::string ErrorText(Body&& body) {
-    try {
-        body();
-    } catch (const frame::Error& error) {
-        return error.Text();
-    }
-    return "";
-}
 
 TEST(ResolveSourcePath, RelativePathsHangOffTheExecutablesDirectory) {
     RecordedPlatform recorded;

@@ -10,10 +10,13 @@
 
 #include "platform/owned.h"
 #include "platform/platform.h"
+#include "support/read_all.h"
 #include "support/temp_dir.h"
 
 namespace doz::platform {
 namespace {
+
+using test::ReadAll;
 
 using test::TempDir;
 
@@ -23,14 +26,6 @@ std::string WindowsPathIn(const TempDir& dir, const std::string& relative) {
     std::string path = dir.Native() + "\\";
     for (char c : relative) path += (c == '/') ? '\\' : c;
     return path;
-}
-
-std::string ReadAll(Platform& platform, Handle file) {
-    std::string content;
-    char chunk[64];
-    std::uint32_t got = 0;
-    while (platform.Read(file, chunk, sizeof chunk, got) && got > 0) content.append(chunk, got);
-    return content;
 }
 
 std::string ReadFileText(const std::filesystem::path& path) {

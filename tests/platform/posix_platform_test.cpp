@@ -16,10 +16,13 @@
 #include "platform/owned.h"
 #include "platform/posix/path_translation.h"
 #include "platform/posix/windows_error.h"
+#include "support/read_all.h"
 #include "support/temp_dir.h"
 
 namespace doz::platform::posix {
 namespace {
+
+using test::ReadAll;
 
 using test::TempDir;
 
@@ -28,14 +31,6 @@ std::string AsDriveCPath(const TempDir& dir, const std::string& relative) {
     std::string path = "C:";
     for (char c : dir.Native(relative)) path += (c == '/') ? '\\' : c;
     return path;
-}
-
-std::string ReadAll(Platform& platform, Handle file) {
-    std::string content;
-    char chunk[64];
-    std::uint32_t got = 0;
-    while (platform.Read(file, chunk, sizeof chunk, got) && got > 0) content.append(chunk, got);
-    return content;
 }
 
 // --- Path spelling ---------------------------------------------------------------
