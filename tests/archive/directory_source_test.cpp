@@ -128,9 +128,12 @@ TEST_F(DirectorySourceTest, ServesFilesAsReadOnlyViews) {
     EXPECT_EQ(source->GetSize(first), 0u);
     EXPECT_EQ(BlockText(second, 10), "BM-picture");
 
-    // The size is the one at opening, even after the file grew.
+#if !defined(_WIN32)
+    // The size is the one at opening, even after the file grew. (Windows lets
+    // no one write to a file that is open for reading without write sharing.)
     dir.WriteText("BMP/TITLE.bmp", "BM-picture, now longer");
     EXPECT_EQ(source->GetSize(second), 10u);
+#endif
     platform.ClearCalls();
     source->FreeElement(second);
     source->FreeElement(second);  // given back already: nothing is released

@@ -107,9 +107,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "\x83\x5c\x83\x74\x83\x67\\"},
         // Comments.
         // (Asking for the key ";Scenario" shows whether the line was read as a key.)
-        ProfileCase{"CommentLineIsNoKey", "[Path]\n;Scenario=X\n", "Path", ";Scenario", "!", "!"},
+        // Wine reads a ";" line as a key when asked for it by name.
+        ProfileCase{"CommentLineIsNoKey", "[Path]\n;Scenario=X\n", "Path", ";Scenario", "!", "!",
+                    true},
         ProfileCase{"IndentedCommentLineIsNoKey", "[Path]\n \t;Scenario=X\n", "Path", ";Scenario",
-                    "!", "!"},
+                    "!", "!", true},
         ProfileCase{"CommentLineBetweenKeys", "[Path]\n;Scenario=X\nScenario=Y\n", "Path",
                     "Scenario", "!", "Y"},
         ProfileCase{"SemicolonAfterTheValueKept", "[Path]\nScenario=SCO ; note\n", "Path",
