@@ -30,14 +30,15 @@ std::string_view ElementKey::Name() const {
 }
 
 std::uint64_t ElementKey::Hash() const {
-    // FNV-1a over the 16 key bytes, then a final mix.
-    std::uint64_t h = 0xcbf29ce484222325ull;
-    for (char c : bytes_) {
-        h ^= std::uint8_t(c);
-        h *= 0x100000001b3ull;
-    }
+    // The 16 key bytes as two words, multiplied and folded.
+    std::uint64_t low = 0;
+    std::uint64_t high = 0;
+    std::memcpy(&low, bytes_.data(), 8);
+    std::memcpy(&high, bytes_.data() + 8, 8);
+    std::uint64_t h = low * 0x9E3779B97F4A7C15ull ^ (high + 0x632BE59BD9B4E019ull) * 0xC2B2AE3D27D4EB4Full;
     h ^= h >> 29;
-    return h;
+    h *= 0xBF58476D1CE4E5B9ull;
+    return h ^ (h >> 32);
 }
 
 ArchiveHeader ParseHeader(const std::byte* p) {

@@ -1,7 +1,9 @@
 #include "archive/descramble.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "archive/archive_format.h"
 
@@ -16,12 +18,15 @@
 #endif
 
 // The key sequence is linear, so key words further on follow from two
-// earlier ones without walking the words in between:
+// earlier ones without walking the words in between (with the Lucas numbers
+// L(4) = 7 and L(8) = 47, F(n + 2k) = L(k) F(n + k) - F(n) for even k):
 //   F(n + 8)  =  7 F(n + 4) - F(n)
 //   F(n + 16) = 47 F(n + 8) - F(n)
 // A vector of four consecutive keys therefore follows from the two vectors
-// before it, with shifts and subtractions only: the SIMD loops below carry
-// two such vectors instead of a pair of words.
+// of four before it, and a vector of eight from the two vectors of eight
+// before it, with shifts, additions and subtractions only. The SIMD loops
+// carry two such vectors instead of a pair of words, and work out two more
+// per block without waiting on the stores.
 
 namespace doz::archive {
 namespace {
@@ -47,13 +52,33 @@ std::uint32_t ApplyKey(std::uint32_t word, std::uint32_t key) {
     return direction == Direction::kRemove ? word - key : word + key;
 }
 
-template <Direction direction>
-void PortableLoop(const std::byte* in, std::byte* out, std::size_t count, KeyState& keys) {
-    for (std::size_t i = 0; i < count; ++i) {
-        StoreLe32(out + 4 * i, ApplyKey<direction>(LoadLe32(in + 4 * i), keys.Next()));
+// Word access at any alignment: a plain load or store where the machine is
+// little-endian, byte by byte elsewhere.
+inline std::uint32_t LoadWord(const std::byte* p) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::uint32_t word;
+        std::memcpy(&word, p, 4);
+        return word;
+    } else {
+        return LoadLe32(p);
+    }
+}
+inline void StoreWord(std::byte* p, std::uint32_t word) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(p, &word, 4);
+    } else {
+        StoreLe32(p, word);
     }
 }
 
+template <Direction direction>
+void PortableLoop(const std::byte* in, std::byte* out, std::size_t count, KeyState& keys) {
+    for (std::size_t i = 0; i < count; ++i) {
+        StoreWord(out + 4 * i, ApplyKey<direction>(LoadWord(in + 4 * i), keys.Next()));
+    }
+}
+
+#if defined(DOZ_HAVE_SSE2) || defined(DOZ_HAVE_AVX2)
 // Words before `out` reaches an `alignment`-byte boundary, or 0 when `out` is
 // not even word-aligned (then no amount of whole words aligns it).
 std::size_t WordsToAlignment(const std::byte* out, std::size_t alignment) {
@@ -64,6 +89,7 @@ std::size_t WordsToAlignment(const std::byte* out, std::size_t alignment) {
 bool Aligned(const std::byte* out, std::size_t alignment) {
     return reinterpret_cast<std::uintptr_t>(out) % alignment == 0;
 }
+#endif
 
 #if defined(DOZ_HAVE_SSE2)
 
@@ -122,7 +148,7 @@ void Sse2Body(const std::byte* in, std::byte* out, std::size_t count, KeyState k
     alignas(16) std::uint32_t rest[4];
     _mm_store_si128(reinterpret_cast<__m128i*>(rest), p);
     for (std::size_t i = 0; i < count; ++i) {
-        StoreLe32(out + 4 * i, ApplyKey<direction>(LoadLe32(in + 4 * i), rest[i]));
+        StoreWord(out + 4 * i, ApplyKey<direction>(LoadWord(in + 4 * i), rest[i]));
     }
 }
 
@@ -188,7 +214,7 @@ DOZ_AVX2_FUNCTION void Avx2Body(const std::byte* in, std::byte* out, std::size_t
     alignas(32) std::uint32_t rest[8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(rest), p);
     for (std::size_t i = 0; i < count; ++i) {
-        StoreLe32(out + 4 * i, ApplyKey<direction>(LoadLe32(in + 4 * i), rest[i]));
+        StoreWord(out + 4 * i, ApplyKey<direction>(LoadWord(in + 4 * i), rest[i]));
     }
     _mm256_zeroupper();
 }
@@ -220,6 +246,7 @@ struct Avx2Loop {
 };
 #endif
 
+#if defined(DOZ_HAVE_SSE2) || defined(DOZ_HAVE_AVX2)
 // Runs a SIMD loop over as many words as it can take, the portable loop over
 // the rest (an aligning head for streaming stores, or too short an input).
 template <typename Loop, Direction direction, Stores stores>
@@ -242,6 +269,7 @@ void RunSimd(const std::byte* in, std::byte* out, std::size_t count, KeyState ke
     }
     Loop::template Run<direction, stores>(in, out, count, keys);
 }
+#endif
 
 template <Direction direction, Stores stores>
 void ApplyWith(KeyLoop loop, const std::byte* in, std::byte* out, std::size_t count,
@@ -262,10 +290,10 @@ void ApplyWith(KeyLoop loop, const std::byte* in, std::byte* out, std::size_t co
 
 template <Direction direction>
 void Apply(const std::byte* in, std::byte* out, std::size_t count, std::uint32_t seedA,
-           std::uint32_t seedB) {
+           std::uint32_t seedB, OutputMemory output) {
     const KeyState keys{seedA, seedB};
     const KeyLoop loop = FastestKeyLoop();
-    if (count * 4 > kStreamingThreshold) {
+    if (output == OutputMemory::kInUse && count >= kStreamingThreshold / 4) {
         ApplyWith<direction, Stores::kStreaming>(loop, in, out, count, keys);
     } else {
         ApplyWith<direction, Stores::kCached>(loop, in, out, count, keys);
@@ -311,13 +339,13 @@ void DescrambleWith(KeyLoop loop, Stores stores, const std::byte* stored, std::b
 }
 
 void Descramble(const std::byte* stored, std::byte* plain, std::size_t wordCount,
-                std::uint32_t seedA, std::uint32_t seedB) {
-    Apply<Direction::kRemove>(stored, plain, wordCount, seedA, seedB);
+                std::uint32_t seedA, std::uint32_t seedB, OutputMemory output) {
+    Apply<Direction::kRemove>(stored, plain, wordCount, seedA, seedB, output);
 }
 
 void Scramble(const std::byte* plain, std::byte* stored, std::size_t wordCount,
-              std::uint32_t seedA, std::uint32_t seedB) {
-    Apply<Direction::kAdd>(plain, stored, wordCount, seedA, seedB);
+              std::uint32_t seedA, std::uint32_t seedB, OutputMemory output) {
+    Apply<Direction::kAdd>(plain, stored, wordCount, seedA, seedB, output);
 }
 
 }  // namespace doz::archive

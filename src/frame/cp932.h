@@ -108,7 +108,7 @@ struct Utf8Literal {
 
 namespace detail {
 
-consteval std::uint16_t LookUpCp932(char32_t codePoint) {
+constexpr std::uint16_t LookUpCp932(char32_t codePoint) {
     for (const Cp932Mapping& m : kCp932Table) {
         if (m.codePoint == codePoint) return m.cp932;
     }
@@ -117,7 +117,7 @@ consteval std::uint16_t LookUpCp932(char32_t codePoint) {
 
 // Decodes one UTF-8 sequence at bytes[i]; advances i.
 template <std::size_t N>
-consteval char32_t DecodeUtf8(const char (&bytes)[N], std::size_t& i) {
+constexpr char32_t DecodeUtf8(const char (&bytes)[N], std::size_t& i) {
     const auto b0 = static_cast<unsigned char>(bytes[i]);
     if (b0 < 0x80) { i += 1; return b0; }
     if ((b0 & 0xE0) == 0xC0) {

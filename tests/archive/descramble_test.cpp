@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <random>
@@ -133,6 +134,20 @@ TEST(DescrambleTest, LongRunsMatchTheReference) {
                 if (HasFatalFailure()) return;
             }
         }
+    }
+}
+
+TEST(DescrambleTest, LargeOutputsMatchTheReferenceWhateverTheirMemory) {
+    // From kStreamingThreshold bytes on, memory in use is written around the
+    // caches; the words must not change with that.
+    const std::size_t words = kStreamingThreshold / 4 + 3;
+    const auto source = RandomBytes(4 * words + 1, 7);
+    const auto expected = ReferenceDescramble(source.data() + 1, words, kSeeds[2]);
+    for (OutputMemory memory : {OutputMemory::kNewlyAllocated, OutputMemory::kInUse}) {
+        std::vector<std::byte> plain(4 * words + 4);
+        Descramble(source.data() + 1, plain.data() + 4, words, kSeeds[2].a, kSeeds[2].b, memory);
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), plain.begin() + 4));
+        EXPECT_EQ(plain[0], std::byte{0});
     }
 }
 

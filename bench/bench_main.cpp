@@ -1,0 +1,77 @@
+// Runs every benchmark, then prints each operation's ratio to its baseline
+// measured in the same run.
+//
+// Unless told otherwise on the command line, each benchmark is repeated and
+// the repetitions of all benchmarks are interleaved at random, so that a
+// passing disturbance of the machine falls on both sides of a comparison.
+// --doz_strict makes the exit status 1 when a target is missed.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ratio_reporter.h"
+
+namespace {
+
+using doz::bench::Comparison;
+using doz::bench::CounterCheck;
+using doz::bench::Measure;
+
+std::vector<Comparison> Comparisons() {
+    return {
+        {"descramble 64 MiB / memcpy (throughput)", "BM_Descramble64MiB/0/real_time", "BM_Memcpy64MiB/real_time",
+         Measure::kThroughput, 0.9},
+        {"descramble 64 MiB, unaligned source / memcpy (throughput)", "BM_Descramble64MiB/1/real_time",
+         "BM_Memcpy64MiB/real_time", Measure::kThroughput, 0},
+        {"  portable loop, ordinary stores / memcpy", "BM_DescrambleWith64MiB/loop:0/streaming:0/real_time",
+         "BM_Memcpy64MiB/real_time", Measure::kThroughput, 0},
+        {"  SSE2 loop, streaming stores / memcpy", "BM_DescrambleWith64MiB/loop:1/streaming:1/real_time",
+         "BM_Memcpy64MiB/real_time", Measure::kThroughput, 0},
+        {"  AVX2 loop, ordinary stores / memcpy", "BM_DescrambleWith64MiB/loop:2/streaming:0/real_time",
+         "BM_Memcpy64MiB/real_time", Measure::kThroughput, 0},
+        {"GetElement+FreeElement scrambled 64 MiB / map+alloc+copy", "BM_GetElementScrambled64MiB/real_time",
+         "BM_MapAllocateCopy64MiB/real_time", Measure::kThroughput, 0.9},
+        {"GetElement+FreeElement plain 4 KiB / mmap+munmap (cost)", "BM_GetElementPlainSmall/real_time",
+         "BM_MmapMunmapSmall/real_time", Measure::kCost, 1.5},
+        {"open 100,000 entries / read the table once (cost)", "BM_OpenArchive100k/real_time",
+         "BM_ReadTable100k/real_time", Measure::kCost, 0},
+    };
+}
+
+std::vector<CounterCheck> Counters() {
+    return {{"index bytes per entry (100,000 entries)", "BM_OpenArchive100k/real_time", "index_bytes_per_entry", 64}};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool strict = false;
+    std::vector<char*> args;
+    std::string repetitions = "--benchmark_repetitions=5";
+    std::string interleaving = "--benchmark_enable_random_interleaving=true";
+    std::string minTime = "--benchmark_min_time=0.2";
+    args.push_back(argv[0]);
+    args.push_back(repetitions.data());
+    args.push_back(interleaving.data());
+    args.push_back(minTime.data());
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--doz_strict") == 0) {
+            strict = true;
+        } else {
+            args.push_back(argv[i]);  // later flags override the defaults above
+        }
+    }
+    int count = int(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 2;
+
+    doz::bench::RatioReporter reporter(Comparisons(), Counters());
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    std::printf("%s\n", reporter.AllTargetsMet() ? "All targets met." : "Some targets were missed (see above).");
+    return strict && !reporter.AllTargetsMet() ? 1 : 0;
+}

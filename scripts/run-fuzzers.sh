@@ -1,0 +1,41 @@
+#!/bin/sh
+# Builds the libFuzzer targets (the `fuzz` preset: clang, AddressSanitizer and
+# UndefinedBehaviorSanitizer) and runs each one for a fixed time from seed
+# corpora written by doz_fuzz_seeds. Fails on the first crash, leak,
+# sanitizer report or timeout; the input that caused it is left in
+# <build dir>/fuzz-artifacts/.
+#
+#   scripts/run-fuzzers.sh [seconds per target]      (default 30)
+#
+# FUZZ_BUILD_DIR overrides the build directory (default build/fuzz, the
+# preset's own).
+set -eu
+
+seconds=${1:-30}
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${FUZZ_BUILD_DIR:-$root/build/fuzz}
+
+cd "$root"
+cmake --preset fuzz -B "$build"
+cmake --build "$build" -j 2 --target doz_archive_fuzzer doz_startup_fuzzer doz_fuzz_seeds
+
+corpus=$build/fuzz-corpus
+artifacts=$build/fuzz-artifacts
+mkdir -p "$artifacts"
+"$build/fuzz/doz_fuzz_seeds" "$corpus/archive" "$corpus/startup"
+
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:${ASAN_OPTIONS:-}"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
+
+status=0
+for target in archive startup; do
+  echo "=== doz_${target}_fuzzer: ${seconds} s"
+  if "$build/fuzz/doz_${target}_fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+       -print_final_stats=1 -artifact_prefix="$artifacts/${target}-" "$corpus/$target"; then
+    echo "=== doz_${target}_fuzzer: no failure"
+  else
+    echo "=== doz_${target}_fuzzer: FAILED (see $artifacts)"
+    status=1
+  fi
+done
+exit $status
