@@ -1,19 +1,20 @@
 # Cross build for 32-bit Windows with MinGW-w64 (Debian's g++-mingw-w64-i686).
 #
-# Thread model (DOZ_MINGW_THREADS): "posix" by default. That flavour of GCC 12
-# implements std::mutex and std::thread over winpthreads; the "win32" flavour
-# has neither, but needs only functions that the Windows 95 family offers,
-# whereas winpthreads imports GetTickCount64 and AddVectoredExceptionHandler,
-# so a "posix" DLL loads under Wine and on Vista or later only.
-# Everything is linked statically (libgcc, libstdc++, winpthreads), so the DLL
-# and the test programs need nothing beside them but system DLLs.
+# Thread model (DOZ_MINGW_THREADS): "win32" by default. That flavour of GCC 12
+# has no std::mutex or std::thread (the library uses its own critical-section
+# mutex, src/frame/mutex.h), but needs only functions that the Windows 95
+# family offers. The "posix" flavour implements them over winpthreads, which
+# imports GetTickCount64 and AddVectoredExceptionHandler, so a "posix" DLL
+# loads under Wine and on Vista or later only.
+# Everything is linked statically (libgcc, libstdc++), so the DLL and the test
+# programs need nothing beside them but system DLLs.
 
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 
 set(DOZ_MINGW_TRIPLET i686-w64-mingw32)
 if(NOT DEFINED DOZ_MINGW_THREADS)
-  set(DOZ_MINGW_THREADS posix)
+  set(DOZ_MINGW_THREADS win32)
 endif()
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES DOZ_MINGW_THREADS)
 set(CMAKE_C_COMPILER ${DOZ_MINGW_TRIPLET}-gcc-${DOZ_MINGW_THREADS})

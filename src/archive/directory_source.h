@@ -8,6 +8,7 @@
 
 #include "archive/element_source.h"
 #include "archive/startup_file.h"
+#include "frame/mutex.h"
 #include "platform/platform.h"
 
 namespace doz::archive {
@@ -38,7 +39,7 @@ private:
 
     platform::Platform& platform_;
     StartupFile layout_;
-    std::mutex mutex_;  // guards issued_ against FreeElement from the MIDI completion thread
+    frame::Mutex mutex_;  // guards issued_ against FreeElement from the MIDI completion thread
     std::unordered_map<const void*, IssuedFile> issued_;
 };
 

@@ -8,6 +8,7 @@
 
 #include "archive/archive_index.h"
 #include "archive/element_source.h"
+#include "frame/mutex.h"
 #include "platform/owned.h"
 
 namespace doz::archive {
@@ -68,7 +69,7 @@ private:
 
     // Guards currentPosition_ and issued_: FreeElement also comes from the
     // MIDI completion thread.
-    mutable std::mutex mutex_;
+    mutable frame::Mutex mutex_;
     std::int32_t currentPosition_ = 0;
     std::unordered_map<const void*, IssuedElement> issued_;
 };

@@ -4,13 +4,15 @@
 #include <cstring>
 #include <mutex>
 
+#include "frame/mutex.h"
+
 namespace doz::frame {
 namespace {
 
 // A lock keeps concurrent failures on several host threads from tearing the
 // string; the text is still simply that of the latest failure.
 struct LastError {
-    std::mutex mutex;
+    Mutex mutex;
     std::string text;
 };
 

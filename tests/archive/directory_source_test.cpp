@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
-
 #include "archive_fixture.h"
 #include "support/raised_text.h"
+#include "support/test_thread.h"
 #include "frame/cp932.h"
 #include "frame/error.h"
 
@@ -188,7 +187,7 @@ TEST_F(DirectorySourceTest, GiveBackFromAnotherThreadWhileRequesting) {
     auto source = Open("[Path]\r\nScenario=S\r\nBitmap=" + d + "\r\nMidi=" + d + "\r\n");
     for (int round = 0; round < 50; ++round) {
         const std::byte* song = source->GetElement('m', "SONG");
-        std::thread completion([&] { source->FreeElement(song); });
+        TestThread completion([&] { source->FreeElement(song); });
         const std::byte* picture = source->GetElement('b', "PIC");
         EXPECT_EQ(source->GetSize(picture), 7u);
         source->FreeElement(picture);

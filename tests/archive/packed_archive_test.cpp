@@ -4,10 +4,10 @@
 
 #include <cstring>
 #include <functional>
-#include <thread>
 
 #include "archive_fixture.h"
 #include "support/raised_text.h"
+#include "support/test_thread.h"
 #include "frame/cp932.h"
 #include "frame/error.h"
 
@@ -263,7 +263,9 @@ TEST_F(PackedArchiveTest, ElementReachingPastTheEndFailsWithTheMapMessage) {
     huge.seedA = 1;
     archive::SerializeEntry('w', "BADS", huge, bytes.data() + 65536);
     auto archive = OpenArchive(platform, dir.Write("a.arc", bytes));
-    for (const auto& [type, name] : {std::pair{'b', "BAD"}, std::pair{'w', "BADS"}}) {
+    for (const auto& request : {std::pair{'b', "BAD"}, std::pair{'w', "BADS"}}) {
+        const char type = request.first;
+        const char* name = request.second;
         const std::string text = ErrorText([&] { archive->GetElement(type, name); });
         const std::string prefix = std::string(name) + CP932(": マップできません (");
         EXPECT_EQ(text.substr(0, prefix.size()), prefix) << text;
@@ -316,7 +318,7 @@ TEST_F(PackedArchiveTest, GiveBackFromAnotherThreadWhileRequesting) {
     auto archive = Open(layout);
     for (int round = 0; round < 50; ++round) {
         const std::byte* song = archive->GetElement('m', "SONG");
-        std::thread completion([&] { archive->FreeElement(song); });
+        TestThread completion([&] { archive->FreeElement(song); });
         const std::byte* picture = archive->GetElement('b', "PIC");
         EXPECT_EQ(archive->GetSize(picture), 64u);
         archive->FreeElement(picture);

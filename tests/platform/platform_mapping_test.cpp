@@ -5,17 +5,19 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
-#include <thread>
+#include <memory>
 #include <vector>
 
 #include "platform/owned.h"
 #include "platform/platform.h"
 #include "support/temp_dir.h"
+#include "support/test_thread.h"
 
 namespace doz::platform {
 namespace {
 
 using test::TempDir;
+using test::TestThread;
 
 constexpr std::uint32_t k64K = 65536;
 
@@ -197,9 +199,9 @@ TEST(PlatformMapping, SeveralThreadsMapAndReadAtOnce) {
     constexpr int kThreads = 4;
     constexpr int kRounds = 100;
     std::vector<int> failures(kThreads, 0);
-    std::vector<std::thread> threads;
+    std::vector<std::unique_ptr<TestThread>> threads;
     for (int t = 0; t < kThreads; ++t) {
-        threads.emplace_back([&, t] {
+        threads.push_back(std::make_unique<TestThread>([&, t] {
             for (int round = 0; round < kRounds; ++round) {
                 OwnedHandle file(platform, platform.OpenForReading(path));
                 OwnedHandle mapping(platform, platform.CreateReadOnlyMapping(file.Get()));
@@ -212,9 +214,9 @@ TEST(PlatformMapping, SeveralThreadsMapAndReadAtOnce) {
                     ++failures[t];
                 }
             }
-        });
+        }));
     }
-    for (std::thread& thread : threads) thread.join();
+    for (auto& thread : threads) thread->join();
     EXPECT_EQ(failures, std::vector<int>(kThreads, 0));
 }
 

@@ -6,6 +6,14 @@ set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
 add_subdirectory(${DOZ_GOOGLETEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 
+# The win32 thread model of the cross compiler has no std::mutex, which
+# GoogleTest's Notification needs; googletest_port supplies one without it.
+foreach(library gtest gtest_main gmock gmock_main)
+  if(TARGET ${library})
+    target_include_directories(${library} BEFORE PUBLIC ${CMAKE_CURRENT_LIST_DIR}/googletest_port)
+  endif()
+endforeach()
+
 # The names that find_package(GTest) gives in the native build.
 foreach(library gtest gtest_main gmock gmock_main)
   if(TARGET ${library} AND NOT TARGET GTest::${library})

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "frame/mutex.h"
 
 namespace doz::platform {
 
@@ -64,7 +65,7 @@ private:
     bool Injected(const std::string& operation);
 
     Platform& inner_;
-    mutable std::mutex mutex_;
+    mutable frame::Mutex mutex_;
     std::vector<std::string> calls_;
     std::map<std::string, std::int32_t> failures_;
     std::set<Handle> mappings_;
