@@ -193,7 +193,7 @@ TEST_F(Vuv2ToolTest, VerifyPassesIntactArchivesAndFailsTruncatedOnes) {
     const std::string cut = dir.Write("cut.arc", bytes);
     const ToolRun truncated = RunVuv2({"verify", cut});
     EXPECT_EQ(truncated.exitCode, 1);
-    EXPECT_EQ(truncated.err.rfind("vuv2: vuv2: \xE3\x83\x86\xE3\x83\xBC\xE3\x83\x96\xE3\x83\xAB"
+    EXPECT_EQ(truncated.err.rfind("vuv2: \xE3\x83\x86\xE3\x83\xBC\xE3\x83\x96\xE3\x83\xAB"
                                   "\xE3\x81\x8C\xE3\x83\x9E\xE3\x83\x83\xE3\x83\x97\xE3\x81\xA7"
                                   "\xE3\x81\x8D\xE3\x81\xBE\xE3\x81\x9B\xE3\x82\x93 (", 0),
               0u)

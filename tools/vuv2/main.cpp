@@ -3,6 +3,7 @@
 #include <clocale>
 #include <iostream>
 #include <string>
+#include <string_view>
 
 #include <CLI/CLI.hpp>
 
@@ -24,7 +25,9 @@ void AddDirectoryOption(CLI::App& command, std::string& directory) {
 }
 
 int Report(const std::string& text) {
-    std::cerr << "vuv2: " << text << "\n";
+    // The library's archive messages already begin with "vuv2: ".
+    constexpr std::string_view kPrefix = "vuv2: ";
+    std::cerr << (text.starts_with(kPrefix) ? "" : kPrefix) << text << "\n";
     return kExitFailure;
 }
 
