@@ -99,7 +99,8 @@ const ElementCopy& PackedArchive::ChooseCopy(std::span<const ElementCopy> copies
     return *choice;
 }
 
-const std::byte* PackedArchive::Issue(const ElementCopy& copy, const char* name) {
+const std::byte* PackedArchive::Issue(const ElementCopy& copy, const char* name,
+                                     bool movePosition) {
     const std::uint32_t viewStart = copy.offset & ~(kViewAlignment - 1);
     const std::uint32_t delta = copy.offset - viewStart;
     // A scrambled copy is read as whole words from its start: the view covers
@@ -129,6 +130,12 @@ const std::byte* PackedArchive::Issue(const ElementCopy& copy, const char* name)
     }
     std::lock_guard lock(mutex_);
     issued_.insert_or_assign(block, std::move(issued));
+    if (movePosition) {
+        // A plain read leaves the position at the middle of the copy, a
+        // scrambled one at its end.
+        const std::uint32_t advance = copy.Scrambled() ? copy.size : copy.size / 2;
+        currentPosition_ = std::int32_t(copy.offset + advance);
+    }
     return block;
 }
 
@@ -142,17 +149,11 @@ const std::byte* PackedArchive::GetElement(std::uint8_t type, const char* name) 
         std::lock_guard lock(mutex_);
         chosen = ChooseCopy(copies);
     }
-    const std::byte* block = Issue(chosen, name);
-    std::lock_guard lock(mutex_);
-    // A plain read leaves the position at the middle of the copy, a scrambled
-    // one at its end.
-    const std::uint32_t advance = chosen.Scrambled() ? chosen.size : chosen.size / 2;
-    currentPosition_ = std::int32_t(chosen.offset + advance);
-    return block;
+    return Issue(chosen, name, true);
 }
 
 const std::byte* PackedArchive::ReadCopy(const ElementCopy& copy, const char* name) {
-    return Issue(copy, name);
+    return Issue(copy, name, false);
 }
 
 void PackedArchive::FreeElement(const void* block) {

@@ -56,8 +56,9 @@ private:
 
     // The copy nearest the current position (the caller holds mutex_).
     const ElementCopy& ChooseCopy(std::span<const ElementCopy> copies) const;
-    // Maps (and descrambles) one copy and records the block handed out.
-    const std::byte* Issue(const ElementCopy& copy, const char* name);
+    // Maps (and descrambles) one copy and records the block handed out; a
+    // request (not a ReadCopy) also moves the current position.
+    const std::byte* Issue(const ElementCopy& copy, const char* name, bool movePosition);
 
     platform::Platform& platform_;
     platform::OwnedHandle file_;
