@@ -3,8 +3,8 @@
 # tree into an archive, lists it, verifies it, reads elements back out of it,
 # and checks that extracting and packing again gives the same archive.
 #
-# Meant for a fresh Debian 12 (run as root, or with sudo at hand, so that the
-# build tools can be installed). Exits non-zero at the first failure.
+# Meant for a fresh Debian 12, run as root so that missing build tools can be
+# installed. Exits non-zero at the first failure.
 #
 #   scripts/demo.sh
 #
@@ -26,26 +26,7 @@ run() {
 }
 
 step "Checking the build tools"
-packages=(cmake ninja-build g++ pkg-config libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev)
-missing=()
-for package in "${packages[@]}"; do
-  dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
-done
-if ((${#missing[@]} > 0)); then
-  echo "installing: ${missing[*]}"
-  if [[ $(id -u) -eq 0 ]]; then
-    apt_get=(apt-get)
-  elif command -v sudo >/dev/null 2>&1; then
-    apt_get=(sudo apt-get)
-  else
-    echo "demo: these packages are missing and I am not root: ${missing[*]}" >&2
-    exit 1
-  fi
-  run "${apt_get[@]}" update
-  run env DEBIAN_FRONTEND=noninteractive "${apt_get[@]}" install -y --no-install-recommends "${missing[@]}"
-else
-  echo "all present: ${packages[*]}"
-fi
+run bash "$root/scripts/install-deps.sh" native
 
 step "Building vuv2"
 if [[ -n "${DEMO_BUILD_DIR:-}" ]]; then
