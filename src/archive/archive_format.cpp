@@ -54,8 +54,12 @@ void SerializeHeader(const ArchiveHeader& header, std::byte* p) {
 TableEntry ParseEntry(const std::byte* p) {
     TableEntry entry;
     entry.key = ElementKey::FromEntry(std::to_integer<std::uint8_t>(p[0]), p + 1);
-    entry.copy = ElementCopy{LoadLe32(p + 16), LoadLe32(p + 20), LoadLe32(p + 24), LoadLe32(p + 28)};
+    entry.copy = ParseCopy(p);
     return entry;
+}
+
+ElementCopy ParseCopy(const std::byte* p) {
+    return ElementCopy{LoadLe32(p + 16), LoadLe32(p + 20), LoadLe32(p + 24), LoadLe32(p + 28)};
 }
 
 void SerializeEntry(std::uint8_t type, std::string_view name, const ElementCopy& copy,

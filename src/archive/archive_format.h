@@ -78,6 +78,8 @@ struct TableEntry {
 ArchiveHeader ParseHeader(const std::byte* twelveBytes);
 void SerializeHeader(const ArchiveHeader& header, std::byte* twelveBytes);
 TableEntry ParseEntry(const std::byte* thirtyTwoBytes);
+// Only the copy fields (offset, size, seeds) of an entry.
+ElementCopy ParseCopy(const std::byte* thirtyTwoBytes);
 // Writes an entry; the name is cut to 15 bytes.
 void SerializeEntry(std::uint8_t type, std::string_view name, const ElementCopy& copy,
                     std::byte* thirtyTwoBytes);

@@ -12,15 +12,17 @@ ArchiveIndex::ArchiveIndex(const std::byte* table, std::uint32_t entryCount) {
 
     // First pass: find each entry's key group, counting the copies of each.
     std::vector<std::uint32_t> groupOfEntry(entryCount);
+    groups_.reserve(entryCount);  // trimmed to the keys found below
     for (std::uint32_t i = 0; i < entryCount; ++i) {
-        const TableEntry entry = ParseEntry(table + std::size_t(i) * kEntrySize);
-        std::size_t slot = entry.key.Hash() & (slotCount - 1);
-        while (slots_[slot] != kEmptySlot && groups_[slots_[slot]].key != entry.key) {
+        const std::byte* entry = table + std::size_t(i) * kEntrySize;
+        const ElementKey key = ElementKey::FromEntry(std::to_integer<std::uint8_t>(entry[0]), entry + 1);
+        std::size_t slot = key.Hash() & (slotCount - 1);
+        while (slots_[slot] != kEmptySlot && groups_[slots_[slot]].key != key) {
             slot = (slot + 1) & (slotCount - 1);
         }
         if (slots_[slot] == kEmptySlot) {
             slots_[slot] = std::uint32_t(groups_.size());
-            groups_.push_back(Group{entry.key, 0, 0});
+            groups_.push_back(Group{key, 0, 0});
         }
         groupOfEntry[i] = slots_[slot];
         ++groups_[slots_[slot]].count;
@@ -37,8 +39,7 @@ ArchiveIndex::ArchiveIndex(const std::byte* table, std::uint32_t entryCount) {
     copies_.resize(entryCount);
     for (std::uint32_t i = 0; i < entryCount; ++i) {
         const Group& group = groups_[groupOfEntry[i]];
-        copies_[group.first + filled[groupOfEntry[i]]++] =
-            ParseEntry(table + std::size_t(i) * kEntrySize).copy;
+        copies_[group.first + filled[groupOfEntry[i]]++] = ParseCopy(table + std::size_t(i) * kEntrySize);
     }
 }
 
