@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-#include "archive/archive_image.h"
+#include "archive_writer/archive_image.h"
 
 namespace doz::bench {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "archive/archive_format.h"
-#include "archive/archive_image.h"
+#include "archive_writer/archive_image.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <memory>
 #include <string>
 
-#include "archive/archive_image.h"
+#include "archive_writer/archive_image.h"
 #include "archive/packed_archive.h"
 #include "platform/owned.h"
-#include "platform/recording/recording_platform.h"
+#include "support/recording/recording_platform.h"
 #include "support/temp_dir.h"
 
 namespace doz::test {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "archive/archive_image.h"
+#include "archive_writer/archive_image.h"
 #include "frame/cp932.h"
 #include "support/temp_dir.h"
 

@@ -1,4 +1,4 @@
-#include "archive/archive_packer.h"
+#include "archive_writer/archive_packer.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <set>
 #include <sstream>
 
-#include "archive/archive_image.h"
+#include "archive_writer/archive_image.h"
 #include "archive/packed_archive.h"
 #include "frame/error.h"
 #include "platform/owned.h"

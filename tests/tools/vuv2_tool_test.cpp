@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "archive/archive_image.h"
+#include "archive_writer/archive_image.h"
 #include "run_tool.h"
 #include "support/temp_dir.h"
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "archive/archive_image.h"
+#include "archive_writer/archive_image.h"
 #include "archive/packed_archive.h"
 #include "doz2orar.h"
 #include "platform/owned.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "archive/archive_image.h"
+#include "archive_writer/archive_image.h"
 #include "archive/packed_archive.h"
 #include "doz2orar.h"
 #include "frame/cp932.h"

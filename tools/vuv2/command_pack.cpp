@@ -4,7 +4,7 @@
 #include <fstream>
 #include <iostream>
 
-#include "archive/archive_packer.h"
+#include "archive_writer/archive_packer.h"
 #include "archive/directory_source.h"
 #include "commands.h"
 #include "element_type.h"

@@ -7,7 +7,7 @@
 
 #include <CLI/CLI.hpp>
 
-#include "archive/archive_packer.h"
+#include "archive_writer/archive_packer.h"
 #include "commands.h"
 #include "frame/error.h"
 #include "platform/platform.h"

@@ -7,13 +7,13 @@
 
 #include "archive/archive_format.h"
 #include "element_kinds.h"
-#include "platform/posix/path_translation.h"
+#include "platform/native_path.h"
 
 namespace vuv2 {
 namespace {
 
 namespace fs = std::filesystem;
-using doz::platform::posix::EqualsIgnoringAsciiCase;
+using doz::platform::EqualsIgnoringAsciiCase;
 
 std::string ValueOf(const std::unordered_map<std::uint8_t, std::string>& map, std::uint8_t type) {
     const auto found = map.find(type);
@@ -44,8 +44,7 @@ void ScanKind(const ElementKind& kind, const std::string& directory, const std::
         scan.notes.push_back(label + ": no directory in the startup file; skipped");
         return;
     }
-    fs::path root = doz::platform::posix::ResolveCaseInsensitively(
-        doz::platform::posix::TranslatePath(directory));
+    fs::path root = doz::platform::NativePath(directory);
     if (!root.has_filename() && root.has_parent_path()) root = root.parent_path();
     std::error_code error;
     if (!fs::is_directory(root, error)) {

@@ -1,5 +1,7 @@
 #include "platform/posix/path_translation.h"
 
+#include "platform/native_path.h"
+
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -10,9 +12,9 @@
 namespace doz::platform::posix {
 namespace {
 
-bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+using platform::EqualsIgnoringAsciiCase;
 
-char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 bool Exists(const std::string& path) {
     struct stat status {};
@@ -92,12 +94,5 @@ std::string ResolveCaseInsensitively(const std::string& nativePath) {
     return resolved;
 }
 
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
-    }
-    return true;
-}
 
 }  // namespace doz::platform::posix

@@ -21,8 +21,4 @@ std::string TranslatePath(std::string_view windowsPath);
 // path as spelled would, and creating it creates the name as spelled.
 std::string ResolveCaseInsensitively(const std::string& nativePath);
 
-// Whether two names are equal when ASCII letters are compared without
-// regard to case.
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
-
 }  // namespace doz::platform::posix

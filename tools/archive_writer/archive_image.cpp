@@ -1,4 +1,4 @@
-#include "archive/archive_image.h"
+#include "archive_writer/archive_image.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "platform/recording/recording_platform.h"
+#include "support/recording/recording_platform.h"
 
 namespace doz::platform {
 

@@ -1,4 +1,4 @@
-#include "archive/archive_packer.h"
+#include "archive_writer/archive_packer.h"
 
 #include <algorithm>
 #include <array>
