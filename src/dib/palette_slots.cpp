@@ -1,0 +1,132 @@
+#include "dib/palette_slots.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace doz::dib {
+namespace {
+
+std::uint32_t ReadLe32(const std::byte* p) {
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
+           std::uint32_t(p[3]) << 24;
+}
+
+// Weights are summed as 32-bit two's complement numbers: a sum that
+// overflows wraps instead of being undefined.
+std::int32_t WrappingAdd(std::int32_t a, std::int32_t b) {
+    return std::int32_t(std::uint32_t(a) + std::uint32_t(b));
+}
+
+PaletteColour ColourOf(ColourKey key) {
+    return {std::uint8_t(key), std::uint8_t(key >> 8), std::uint8_t(key >> 16)};
+}
+
+int Distance(ColourKey a, ColourKey b) {
+    const PaletteColour x = ColourOf(a);
+    const PaletteColour y = ColourOf(b);
+    return std::abs(x.red - y.red) + std::abs(x.green - y.green) + std::abs(x.blue - y.blue);
+}
+
+struct WorkRecord {
+    ColourKey key;
+    PaletteSlots::ColourUse* use;  // the colour's entry in the map; its slot is updated in place
+};
+
+// Heaviest first. Equal weights are ordered by key so that the choice among
+// equally heavy colours is the same on every build.
+bool Heavier(const WorkRecord& a, const WorkRecord& b) {
+    if (a.use->weight != b.use->weight) return a.use->weight > b.use->weight;
+    return a.key < b.key;
+}
+
+}  // namespace
+
+void PaletteSlots::Add(const std::byte* entries, std::size_t entryCount) {
+    for (std::size_t i = 0; i < entryCount; ++i) {
+        const std::byte* entry = entries + i * kColourUseEntrySize;
+        const auto weight = std::int32_t(ReadLe32(entry + 4));
+        if (weight == 0) continue;
+        auto [it, inserted] = colours_.try_emplace(ReadLe32(entry), ColourUse{weight, kNoSlot});
+        if (!inserted) it->second.weight = WrappingAdd(it->second.weight, weight);
+    }
+}
+
+void PaletteSlots::Subtract(const std::byte* entries, std::size_t entryCount) {
+    for (std::size_t i = 0; i < entryCount; ++i) {
+        const std::byte* entry = entries + i * kColourUseEntrySize;
+        const auto weight = std::int32_t(ReadLe32(entry + 4));
+        if (weight == 0) continue;
+        // A colour that was never added has nothing to subtract from: it is
+        // left out rather than entered with a negative weight.
+        const auto it = colours_.find(ReadLe32(entry));
+        if (it != colours_.end()) it->second.weight = WrappingAdd(it->second.weight, 0 - weight);
+    }
+}
+
+const PaletteSlots::ColourUse* PaletteSlots::Find(ColourKey key) const {
+    const auto it = colours_.find(key);
+    return it == colours_.end() ? nullptr : &it->second;
+}
+
+std::vector<PaletteColour> PaletteSlots::Rebuild() {
+    std::vector<WorkRecord> work;
+    work.reserve(colours_.size());
+    for (auto& [key, use] : colours_) work.push_back({key, &use});
+
+    // The n heaviest colours are the top; only the tail's slot holders matter
+    // beyond that, so the tail is never sorted as a whole.
+    const std::size_t n = std::min(work.size(), std::size_t(kMaxSlots));
+    std::nth_element(work.begin(), work.begin() + std::ptrdiff_t(n), work.end(), Heavier);
+    const auto top = std::span(work).first(n);
+    const auto tail = std::span(work).subspan(n);
+
+    std::vector<WorkRecord> displaced;
+    for (const WorkRecord& record : tail) {
+        if (record.use->slot != kNoSlot) displaced.push_back(record);
+    }
+    std::sort(displaced.begin(), displaced.end(), Heavier);
+
+    // Newcomers (no slot yet) first, heaviest first within each group.
+    std::sort(top.begin(), top.end(), [](const WorkRecord& a, const WorkRecord& b) {
+        const bool aNew = a.use->slot == kNoSlot;
+        const bool bNew = b.use->slot == kNoSlot;
+        if (aNew != bNew) return aNew;
+        return Heavier(a, b);
+    });
+    const auto newcomers = top.first(std::size_t(std::count_if(
+        top.begin(), top.end(), [](const WorkRecord& r) { return r.use->slot == kNoSlot; })));
+
+    // Each displaced colour, heaviest first, hands its slot to the nearest
+    // newcomer still without one; of equally near ones the first met. There
+    // are never more displaced colours than newcomers: both counts equal the
+    // slots that changed hands.
+    for (const WorkRecord& leaving : displaced) {
+        WorkRecord* nearest = nullptr;
+        int best = 0;
+        for (WorkRecord& candidate : newcomers) {
+            if (candidate.use->slot != kNoSlot) continue;
+            const int d = Distance(candidate.key, leaving.key);
+            if (nearest == nullptr || d < best) {
+                nearest = &candidate;
+                best = d;
+            }
+        }
+        if (nearest == nullptr) break;  // cannot happen while the slot invariant holds
+        nearest->use->slot = leaving.use->slot;
+        leaving.use->slot = kNoSlot;
+    }
+
+    for (WorkRecord& record : newcomers) {
+        if (record.use->slot == kNoSlot) record.use->slot = slotsUsed_++;
+    }
+
+    std::vector<PaletteColour> palette(n);
+    for (const WorkRecord& record : top) {
+        const auto slot = std::size_t(record.use->slot);
+        if (slot < palette.size()) palette[slot] = ColourOf(record.key);
+    }
+    return palette;
+}
+
+}  // namespace doz::dib
