@@ -52,7 +52,9 @@ BitmapElementLayout MeasureBitmapElement(const char* name, const std::byte* elem
     }
 
     BitmapElementLayout layout;
+    layout.infoLength = std::uint32_t(dib->tableEnd);
     layout.bitsOffset = bitsOffset;
+    layout.bitsLength = std::uint32_t(dib->pixelBytes);
     // Width and height are read where an info header keeps them, as stored.
     layout.width = std::int32_t(ReadLe32(element + 18));
     layout.height = std::int32_t(ReadLe32(element + 22));

@@ -13,7 +13,9 @@ namespace doz::dib {
 inline constexpr std::size_t kFileHeaderSize = 14;
 
 struct BitmapElementLayout {
+    std::uint32_t infoLength = 0;        // info header, masks and colour table, from offset 14
     std::uint32_t bitsOffset = 0;        // the pixel bits, from the element's start
+    std::uint32_t bitsLength = 0;        // the pixel bytes the header asks for
     std::int32_t width = 0;              // as stored at offset 18
     std::int32_t height = 0;             // as stored at offset 22
     std::uint32_t colourTableOffset = 0; // the first colour-use entry
