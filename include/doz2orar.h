@@ -8,6 +8,10 @@
 #ifndef DOZ2ORAR_H
 #define DOZ2ORAR_H
 
+#if defined(_WIN32)
+#  include <windows.h>
+#endif
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -30,6 +34,8 @@ extern "C" {
 
 /* An open element source (packed archive or startup file). */
 typedef struct Vuv2Source_* HVUV2;
+/* An open image (a bitmap element). */
+typedef struct DibImage_* HADIB;
 
 /* Opens the source at `path`: a packed archive ("vuv2") or a startup file.
  * A relative path is taken from the directory of the host executable. */
@@ -49,6 +55,28 @@ DOZ2ORAR_API int DOZ2ORAR_CALL Vuv2Extract(HVUV2 source, int type, const char* n
 /* Copies the last failure's text into `buffer` (at most `length` bytes,
  * zero-filled, always zero-terminated); returns the text's length in it. */
 DOZ2ORAR_API int DOZ2ORAR_CALL Vuv2GetErrorText(char* buffer, int length);
+
+#if defined(_WIN32)
+/* Bitmaps: images from bitmap elements, drawn through one shared palette of
+ * at most 236 colours that follows the images open at the time. */
+
+/* Opens bitmap element `name` of `source`; null on failure. */
+DOZ2ORAR_API HADIB DOZ2ORAR_CALL DibOpen(HVUV2 source, const char* name);
+/* Closes an image (ending a paint session it still has); 1 on success. */
+DOZ2ORAR_API int DOZ2ORAR_CALL DibClose(HADIB image);
+/* Starts painting into `dc`: selects and realizes the shared palette there. */
+DOZ2ORAR_API int DOZ2ORAR_CALL DibBeginPaint(HADIB image, HDC dc);
+/* Copies the image, or `source` of it (null: all of it), to (x, y) with
+ * raster operation `rop`. */
+DOZ2ORAR_API int DOZ2ORAR_CALL DibPaint(HADIB image, int x, int y, const RECT* source, DWORD rop);
+/* Ends painting: the device context gets its previous palette back. */
+DOZ2ORAR_API int DOZ2ORAR_CALL DibEndPaint(HADIB image);
+/* Width and height as the image stores them; 0 x 0 on failure. */
+DOZ2ORAR_API SIZE DOZ2ORAR_CALL DibSize(HADIB image);
+/* Realizes the shared palette into `window` and makes the images follow it;
+ * TRUE when system palette entries changed (the window is then redrawn). */
+DOZ2ORAR_API BOOL DOZ2ORAR_CALL PalChangePalette(HWND window, BOOL forceBackground);
+#endif
 
 #ifdef __cplusplus
 }

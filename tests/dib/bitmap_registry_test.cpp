@@ -1,6 +1,5 @@
 #include "dib/bitmap_registry.h"
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -19,7 +18,14 @@ namespace {
 
 using platform::DeviceContext;
 using platform::GdiObject;
-using ::testing::ElementsAre;
+using Log = std::vector<std::string>;
+
+bool AnyStartsWith(const Log& log, const std::string& prefix) {
+    for (const std::string& line : log) {
+        if (line.rfind(prefix, 0) == 0) return true;
+    }
+    return false;
+}
 
 // Serves elements from memory, each request a copy of its own, and counts
 // what is still out.
@@ -97,16 +103,14 @@ protected:
 };
 
 TEST_F(BitmapRegistryTest, StartsWithOneBlackEntryAndRebuildsAtEveryOpenAndClose) {
-    EXPECT_THAT(display.Take(), ElementsAre("CreatePalette 1 -> o100"));
+    EXPECT_EQ(display.Take(), (Log{"CreatePalette 1 -> o100"}));
     const ImageHandle a = registry.Open(source, "A");
-    EXPECT_THAT(source.requests, ElementsAre("b:A"));
-    EXPECT_THAT(display.Take(),
-                ElementsAre("UnrealizeObject o100", "DeleteObject o100", "CreatePalette 2 -> o101"));
+    EXPECT_EQ(source.requests, (Log{"b:A"}));
+    EXPECT_EQ(display.Take(), (Log{"UnrealizeObject o100", "DeleteObject o100", "CreatePalette 2 -> o101"}));
     const auto& entries = display.palettes.at(registry.Palette().Handle());
     EXPECT_EQ(entries[0].flags, 0);
     registry.Close(a);
-    EXPECT_THAT(display.Take(),
-                ElementsAre("UnrealizeObject o101", "DeleteObject o101", "CreatePalette 2 -> o102"));
+    EXPECT_EQ(display.Take(), (Log{"UnrealizeObject o101", "DeleteObject o101", "CreatePalette 2 -> o102"}));
     EXPECT_EQ(source.Out(), 0u);
 }
 
@@ -123,27 +127,25 @@ TEST_F(BitmapRegistryTest, APaintSessionBuildsTheCacheOnceAndPutsThePaletteBack)
     const std::string shared = display.Name(registry.Palette().Handle());
     display.selectedPalette[hostDc] = GdiObject{0x77};
     registry.BeginPaint(a, hostDc);
-    EXPECT_THAT(display.Take(),
-                ElementsAre("SelectPalette dc900 " + shared + " TRUE -> o77", "RealizePalette dc900",
+    EXPECT_EQ(display.Take(), (Log{"SelectPalette dc900 " + shared + " TRUE -> o77", "RealizePalette dc900",
                             "GetStockObject DEFAULT_PALETTE",
                             "SelectPalette dc900 stock TRUE -> " + shared,
                             "SelectPalette dc900 " + shared + " TRUE -> stock",
                             "CreateDIBitmap dc900 info=56 bits=8 -> o102",
                             "CreateCompatibleDC dc900 -> dc103", "SelectObject dc103 o102 -> o20",
                             "SelectPalette dc103 " + shared + " TRUE -> stock",
-                            "RealizePalette dc103"));
+                            "RealizePalette dc103"}));
     registry.Paint(a, 5, 6, nullptr, 0xCC0020);
     const platform::Rectangle part{1, 1, 3, 2};
     registry.Paint(a, -1, 0, &part, 0x8800C6);
     registry.EndPaint(a);
-    EXPECT_THAT(display.Take(),
-                ElementsAre("BitBlt dc900 5 6 4 2 dc103 0 0 0xCC0020", "GdiFlush",
+    EXPECT_EQ(display.Take(), (Log{"BitBlt dc900 5 6 4 2 dc103 0 0 0xCC0020", "GdiFlush",
                             "BitBlt dc900 -1 0 2 1 dc103 1 1 0x8800C6", "GdiFlush",
-                            "SelectPalette dc900 o77 TRUE -> " + shared));
+                            "SelectPalette dc900 o77 TRUE -> " + shared}));
     // A second session with no palette change in between keeps the cache.
     registry.BeginPaint(a, hostDc);
-    EXPECT_THAT(display.Take(), ElementsAre("SelectPalette dc900 " + shared + " TRUE -> o77",
-                                            "RealizePalette dc900"));
+    EXPECT_EQ(display.Take(), (Log{"SelectPalette dc900 " + shared + " TRUE -> o77",
+                                            "RealizePalette dc900"}));
     registry.EndPaint(a);
 }
 
@@ -217,19 +219,18 @@ TEST_F(BitmapRegistryTest, ChangePaletteRealizesDropsEveryCacheAndRedrawsWhenEnt
     display.selectedPalette[display.windowDc] = GdiObject{0x66};
     EXPECT_FALSE(registry.ChangePalette(platform::WindowHandle{7}, false));
     const auto calls = display.Take();
-    EXPECT_THAT(std::vector(calls.begin(), calls.begin() + 5),
-                ElementsAre("GetDC w7 -> dc500", "SelectPalette dc500 " + shared + " FALSE -> o66",
+    EXPECT_EQ(Log(calls.begin(), calls.begin() + 5), (Log{"GetDC w7 -> dc500", "SelectPalette dc500 " + shared + " FALSE -> o66",
                             "RealizePalette dc500", "SelectPalette dc500 o66 TRUE -> " + shared,
-                            "ReleaseDC w7 dc500"));
-    EXPECT_THAT(calls, ::testing::Contains(::testing::StartsWith("DeleteDC ")));
-    EXPECT_THAT(calls, ::testing::Not(::testing::Contains(::testing::StartsWith("RedrawWindow"))));
+                            "ReleaseDC w7 dc500"}));
+    EXPECT_TRUE(AnyStartsWith(calls, "DeleteDC "));
+    EXPECT_FALSE(AnyStartsWith(calls, "RedrawWindow"));
 
     display.realizeResult = 3;
     EXPECT_TRUE(registry.ChangePalette(platform::WindowHandle{7}, true));
     EXPECT_EQ(display.Take().back(), "RedrawWindow w7 0x85");
     // The dropped cache is built again at the next session.
     registry.BeginPaint(a, hostDc);
-    EXPECT_THAT(display.Take(), ::testing::Contains(::testing::StartsWith("CreateDIBitmap ")));
+    EXPECT_TRUE(AnyStartsWith(display.Take(), "CreateDIBitmap "));
     registry.EndPaint(a);
 }
 

@@ -26,8 +26,16 @@ struct ExportCase {
 const ExportCase kExports[] = {
     {"Vuv2Close", 1, 4},        {"Vuv2Extract", 2, 16},     {"Vuv2FreeElement", 3, 8},
     {"Vuv2GetElement", 4, 12},  {"Vuv2GetErrorText", 5, 8}, {"Vuv2GetSize", 6, 8},
-    {"Vuv2Open", 7, 4},
+    {"Vuv2Open", 7, 4},         {"DibBeginPaint", 8, 8},    {"DibClose", 9, 4},
+    {"DibEndPaint", 10, 4},     {"DibOpen", 11, 8},         {"DibPaint", 12, 20},
+    {"DibSize", 13, 4},         {"PalChangePalette", 22, 8},
 };
+
+WORD HighestOrdinal() {
+    WORD highest = 0;
+    for (const ExportCase& e : kExports) highest = e.ordinal > highest ? e.ordinal : highest;
+    return highest;
+}
 
 // Function addresses as plain addresses, to compare them whatever their type.
 const void* Address(FARPROC procedure) {
@@ -100,7 +108,7 @@ TEST(ExportTable, HoldsExactlyTheUndecoratedNames) {
     EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), expected);
     EXPECT_EQ(names.size(), std::size(kExports));  // no name twice
     EXPECT_EQ(base, 1u);
-    EXPECT_EQ(count, std::size(kExports));  // no ordinal without a name
+    EXPECT_EQ(count, HighestOrdinal());  // numbered up to the last name
 }
 
 TEST(ExportTable, DecoratedSpellingsAreNotExported) {
@@ -129,6 +137,13 @@ TEST(ExportTable, ImportLibraryBindsTheDecoratedSymbolsToThePlainExports) {
         {"Vuv2GetErrorText", Address(&Vuv2GetErrorText)},
         {"Vuv2GetSize", Address(&Vuv2GetSize)},
         {"Vuv2Open", Address(&Vuv2Open)},
+        {"DibBeginPaint", Address(&DibBeginPaint)},
+        {"DibClose", Address(&DibClose)},
+        {"DibEndPaint", Address(&DibEndPaint)},
+        {"DibOpen", Address(&DibOpen)},
+        {"DibPaint", Address(&DibPaint)},
+        {"DibSize", Address(&DibSize)},
+        {"PalChangePalette", Address(&PalChangePalette)},
     };
     for (const auto& b : bound) EXPECT_EQ(b.imported, Address(GetProcAddress(dll.Get(), b.name))) << b.name;
 }
@@ -185,6 +200,13 @@ TEST(ExportTable, EveryExportRemovesItsArguments) {
         {"Vuv2Extract", {source, 's', Word(kNone), Word(extracted.c_str())}},  // fails
         {"Vuv2GetErrorText", {Word(text), sizeof text}},
         {"Vuv2Open", {Word(missingFile.c_str())}},  // fails
+        {"DibOpen", {source, Word(kNone)}},           // fails
+        {"DibClose", {0}},                            // fails
+        {"DibBeginPaint", {0, 0}},                    // fails
+        {"DibPaint", {0, 1, 2, 0, SRCCOPY}},          // fails
+        {"DibEndPaint", {0}},                         // fails
+        {"DibSize", {0}},                             // fails: 0 x 0 in EDX:EAX
+        {"PalChangePalette", {0, FALSE}},
         {"Vuv2Close", {source}},
         {"Vuv2Close", {0}},
     };
