@@ -163,6 +163,18 @@ TEST_F(DirectorySourceTest, FailuresNameTheFullPathAndReleaseWhatWasOpened) {
               (std::vector<std::string>{"Close mapping", "Close file"}));
 }
 
+TEST_F(DirectorySourceTest, RunningOutOfMemoryBeforeTheBlockIsRecordedReleasesEverything) {
+    dir.WriteText("D/OK.bmp", "ok");
+    auto source = Open("[Path]\r\nScenario=S\r\nBitmap=" + dir.Native("D") + "\r\n");
+    platform.RunOutOfMemoryAt("FileSize");
+    platform.ClearCalls();
+    EXPECT_THROW(source->GetElement('b', "OK"), std::bad_alloc);
+    const auto calls = platform.Calls();
+    ASSERT_GE(calls.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(calls.end() - 3, calls.end()),
+              (std::vector<std::string>{"UnmapView", "Close mapping", "Close file"}));
+}
+
 TEST_F(DirectorySourceTest, ZeroLengthFileFailsAtTheMappingStep) {
     dir.WriteText("D/EMPTY.bmp", "");
     const std::string d = dir.Native("D");
