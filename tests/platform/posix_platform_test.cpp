@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "platform/owned.h"
+#include "platform/posix/ini_reader.h"
 #include "platform/posix/path_translation.h"
 #include "platform/posix/windows_error.h"
 #include "support/read_all.h"
@@ -80,6 +81,21 @@ TEST(PosixPaths, ProfileFileGoesThroughTheSameTranslation) {
     EXPECT_EQ(DefaultPlatform().ReadProfileString("Path", "Scenario", "!",
                                                   AsDriveCPath(dir, "DATA/START.INI")),
               "SCO");
+}
+
+TEST(PosixProfile, ReadsNoMoreThanTheLimitOfALargeFile) {
+    // A large file that is no startup file must not be read whole for each
+    // key: keys past the limit are not found, and a line cut by the limit is
+    // left out rather than giving a cut value.
+    TempDir dir;
+    const std::string filler = "; " + std::string(kProfileFileLimit, 'x') + "\r\n";
+    const std::string path = dir.WriteText(
+        "big.ini", "[Path]\r\nEarly=yes\r\n" + std::string(kProfileFileLimit - 100, ';') +
+                       "\r\nEdge=" + std::string(200, 'e') + "\r\n" + filler + "Late=yes\r\n");
+    PosixPlatform platform;
+    EXPECT_EQ(platform.ReadProfileString("Path", "Early", "!", path), "yes");
+    EXPECT_EQ(platform.ReadProfileString("Path", "Edge", "!", path), "!");
+    EXPECT_EQ(platform.ReadProfileString("Path", "Late", "!", path), "!");
 }
 
 TEST(PosixPaths, NamesDifferingOnlyInCaseResolveToTheFirstInByteOrder) {
