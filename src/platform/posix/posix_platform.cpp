@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/posix/ini_reader.h"
+#include "platform/posix/path_encoding.h"
 #include "platform/posix/path_translation.h"
 #include "platform/posix/windows_error.h"
 
@@ -62,7 +63,7 @@ UniqueFd OpenPath(const std::string& path, int flags) {
         SetLastError(error::kPathNotFound);
         return {};
     }
-    const std::string native = ResolveCaseInsensitively(TranslatePath(path));
+    const std::string native = LocatePath(path);
     int raw = -1;
     do {
         raw = ::open(native.c_str(), flags | O_CLOEXEC | O_NONBLOCK, kNewFileMode);
@@ -381,7 +382,9 @@ std::string PosixPlatform::ExecutablePath() {
             return {};
         }
         if (static_cast<std::size_t>(got) < buffer.size()) {
-            return std::string(buffer.data(), static_cast<std::size_t>(got));
+            // The logic works in CP932; a path it builds from this one is
+            // turned back into UTF-8 when opened (see LocatePath).
+            return LogicPathOf(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
         }
         buffer.resize(buffer.size() * 2);
     }
