@@ -24,7 +24,8 @@ enum class OutputMemory {
 
 inline constexpr std::size_t kStreamingThreshold = std::size_t{8} << 20;
 
-// plain[i] = stored[i] - F(i + 2) for i < wordCount.
+// plain[i] = stored[i] - F(i + 2) for i < wordCount. `stored` and `plain` may
+// be the same buffer.
 void Descramble(const std::byte* stored, std::byte* plain, std::size_t wordCount,
                 std::uint32_t seedA, std::uint32_t seedB,
                 OutputMemory output = OutputMemory::kNewlyAllocated);

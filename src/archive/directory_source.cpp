@@ -6,8 +6,6 @@
 
 namespace doz::archive {
 
-using frame::ThrowError;
-
 DirectorySource::DirectorySource(platform::Platform& platform, const std::string& startupFilePath)
     : platform_(platform), layout_(ReadStartupFile(platform, startupFilePath)) {}
 
@@ -29,24 +27,27 @@ const std::byte* DirectorySource::GetElement(std::uint8_t type, const char* name
 
     platform::OwnedHandle file(platform_, platform_.OpenForReading(path));
     if (!file.Valid()) {
-        ThrowError(CP932("%s: ファイルがオープンできません(%d)"), path.c_str(),
+        DOZ_RAISE("%s: ファイルがオープンできません(%d)", path.c_str(),
                    int(platform_.LastError()));
     }
     platform::OwnedHandle mapping(platform_, platform_.CreateReadOnlyMapping(file.Get()));
     if (!mapping.Valid()) {
         const int code = int(platform_.LastError());
-        ThrowError(CP932("%s: ファイルマッピングが作成できません(%d)"), path.c_str(), code);
+        DOZ_RAISE("%s: ファイルマッピングが作成できません(%d)", path.c_str(), code);
     }
-    const std::byte* view = platform_.MapReadOnlyView(mapping.Get(), 0, 0);
-    if (view == nullptr) {
+    platform::OwnedView view(platform_, platform_.MapReadOnlyView(mapping.Get(), 0, 0));
+    if (view.Get() == nullptr) {
         const int code = int(platform_.LastError());
-        ThrowError(CP932("%s: ファイルのビューがマップできません(%d)"), path.c_str(), code);
+        DOZ_RAISE("%s: ファイルのビューがマップできません(%d)", path.c_str(), code);
     }
     const std::uint32_t size = platform_.FileSize(file.Get());
 
+    // The owners let go only once the block is recorded: a failure to record
+    // it (out of memory) releases the view, the mapping and the file.
     std::lock_guard lock(mutex_);
-    issued_.insert_or_assign(view, IssuedFile{file.Release(), mapping.Release(), size});
-    return view;
+    IssuedFile& issued = issued_[view.Get()];
+    issued = IssuedFile{file.Release(), mapping.Release(), size};
+    return view.Release();
 }
 
 void DirectorySource::FreeElement(const void* block) {

@@ -29,17 +29,17 @@ void ExtractElement(platform::Platform& platform, ElementSource& source, std::ui
 
     platform::OwnedHandle file(platform, platform.CreateForWriting(fileName));
     if (!file.Valid()) {
-        frame::ThrowError(CP932("%s: ファイルが作成できません (%d)"), fileName,
+        DOZ_RAISE("%s: ファイルが作成できません (%d)", fileName,
                           int(platform.LastError()));
     }
     const std::uint32_t size = source.GetSize(element.Get());
     std::uint32_t written = 0;
     if (!platform.Write(file.Get(), element.Get(), size, written) || written < size) {
-        frame::ThrowError(CP932("%s: ファイルへ書き込めません (%d)"), fileName,
+        DOZ_RAISE("%s: ファイルへ書き込めません (%d)", fileName,
                           int(platform.LastError()));
     }
     if (!file.Reset()) {
-        frame::ThrowError(CP932("%s: ファイルがクローズできません (%d)"), fileName,
+        DOZ_RAISE("%s: ファイルがクローズできません (%d)", fileName,
                           int(platform.LastError()));
     }
 }

@@ -13,7 +13,7 @@ std::uint8_t DriveNumber(char driveLetter) {
 
 bool LockRemovableMedia(platform::Platform& platform, char driveLetter, bool lock) {
     // The check runs on every call, unlock included, before anything else.
-    if (!platform.SystemQualifies()) frame::ThrowError("%s", CP932("Windows 95 以外では動作しません"));
+    if (!platform.SystemQualifies()) DOZ_RAISE("Windows 95 以外では動作しません");
     return platform.LockRemovableMedium(DriveNumber(driveLetter), lock);
 }
 

@@ -1,5 +1,6 @@
 #include "archive/packed_archive.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "archive/descramble.h"
@@ -10,8 +11,6 @@
 
 namespace doz::archive {
 namespace {
-
-using frame::ThrowError;
 
 // Windows' ERROR_ARITHMETIC_OVERFLOW: a table or view whose length does not
 // fit in 32 bits.
@@ -41,11 +40,11 @@ PackedArchive::PackedArchive(platform::Platform& platform, platform::OwnedHandle
     std::uint32_t bytesRead = 0;
     const bool seeked = platform_.Seek(file_.Get(), 0, platform::SeekOrigin::kBegin);
     if (!seeked || !platform_.Read(file_.Get(), headerBytes, kHeaderSize, bytesRead)) {
-        ThrowError(CP932("vuv2: ヘッダが読み込めません (%d)"), int(platform_.LastError()));
+        DOZ_RAISE("vuv2: ヘッダが読み込めません (%d)", int(platform_.LastError()));
     }
     if (bytesRead < kHeaderSize) {
         // A short read is no system failure; report it as the end of the file.
-        ThrowError(CP932("vuv2: ヘッダが読み込めません (%d)"), int(platform::error::kHandleEof));
+        DOZ_RAISE("vuv2: ヘッダが読み込めません (%d)", int(platform::error::kHandleEof));
     }
     const ArchiveHeader header = ParseHeader(headerBytes);
     entryCount_ = header.entryCount;
@@ -53,21 +52,36 @@ PackedArchive::PackedArchive(platform::Platform& platform, platform::OwnedHandle
 
     mapping_ = platform::OwnedHandle(platform_, platform_.CreateReadOnlyMapping(file_.Get()));
     if (!mapping_.Valid()) {
-        ThrowError(CP932("vuv2: ファイルマッピングが作成できません (%d)"), int(platform_.LastError()));
+        DOZ_RAISE("vuv2: ファイルマッピングが作成できません (%d)", int(platform_.LastError()));
     }
 
     // An empty table needs no view (a view of length 0 would reach to the end
-    // of the file).
-    if (entryCount_ == 0) return;
+    // of the file). Its offset is still checked as such a view would check
+    // it: a multiple of the view alignment, and not past the end of the file.
+    // The 64 KiB that end at the offset exist exactly when the file reaches
+    // it, so a view of them tells that without mapping the rest of the file.
+    if (entryCount_ == 0) {
+        if (header.tableOffset % kViewAlignment != 0) {
+            DOZ_RAISE("vuv2: テーブルがマップできません (%d)", int(platform::error::kMappedAlignment));
+        }
+        if (header.tableOffset == 0) return;
+        const platform::OwnedView lastBlock(
+            platform_, platform_.MapReadOnlyView(mapping_.Get(), header.tableOffset - kViewAlignment,
+                                                 kViewAlignment));
+        if (lastBlock.Get() == nullptr) {
+            DOZ_RAISE("vuv2: テーブルがマップできません (%d)", int(platform_.LastError()));
+        }
+        return;
+    }
     const std::uint64_t tableLength = std::uint64_t(entryCount_) * kEntrySize;
     if (tableLength > std::numeric_limits<std::uint32_t>::max()) {
-        ThrowError(CP932("vuv2: テーブルがマップできません (%d)"), int(kArithmeticOverflow));
+        DOZ_RAISE("vuv2: テーブルがマップできません (%d)", int(kArithmeticOverflow));
     }
     const platform::OwnedView table(
         platform_,
         platform_.MapReadOnlyView(mapping_.Get(), header.tableOffset, std::uint32_t(tableLength)));
     if (table.Get() == nullptr) {
-        ThrowError(CP932("vuv2: テーブルがマップできません (%d)"), int(platform_.LastError()));
+        DOZ_RAISE("vuv2: テーブルがマップできません (%d)", int(platform_.LastError()));
     }
     index_ = ArchiveIndex(table.Get(), entryCount_);
 }
@@ -104,25 +118,41 @@ const std::byte* PackedArchive::Issue(const ElementCopy& copy, const char* name,
     const std::uint32_t viewStart = copy.offset & ~(kViewAlignment - 1);
     const std::uint32_t delta = copy.offset - viewStart;
     // A scrambled copy is read as whole words from its start: the view covers
-    // its last word even when the copy does not start on a multiple of 4.
-    const std::uint64_t viewLength = copy.Scrambled()
-                                         ? std::uint64_t(delta) + 4 * std::uint64_t(copy.WordCount())
-                                         : RoundUpTo4(std::uint64_t(delta) + copy.size);
+    // its last word even when the copy does not start on a multiple of 4. The
+    // rounding past the copy's end stops at the end of the file, which need
+    // not be a multiple of 4 (the low 32 bits of a larger file's size only
+    // make the view shorter, never shorter than the copy).
+    const std::uint64_t copyEnd = std::uint64_t(delta) + copy.size;
+    const std::uint64_t wordsEnd = copy.Scrambled()
+                                       ? std::uint64_t(delta) + 4 * std::uint64_t(copy.WordCount())
+                                       : RoundUpTo4(copyEnd);
+    const std::uint64_t fileEnd = fileSize_ > viewStart ? fileSize_ - viewStart : 0;
+    const std::uint64_t viewLength = std::max(copyEnd, std::min(wordsEnd, fileEnd));
     if (viewLength > std::numeric_limits<std::uint32_t>::max()) {
-        ThrowError(CP932("%s: マップできません (%d)"), name, int(kArithmeticOverflow));
+        DOZ_RAISE("%s: マップできません (%d)", name, int(kArithmeticOverflow));
     }
     platform::OwnedView view(
         platform_, platform_.MapReadOnlyView(mapping_.Get(), viewStart, std::uint32_t(viewLength)));
     if (view.Get() == nullptr) {
-        ThrowError(CP932("%s: マップできません (%d)"), name, int(platform_.LastError()));
+        DOZ_RAISE("%s: マップできません (%d)", name, int(platform_.LastError()));
     }
 
     IssuedElement issued;
     issued.size = copy.size;
     const std::byte* block = view.Get() + delta;
     if (copy.Scrambled()) {
-        issued.buffer = std::make_unique_for_overwrite<std::byte[]>(std::size_t(copy.WordCount()) * 4);
-        Descramble(block, issued.buffer.get(), copy.WordCount(), copy.seedA, copy.seedB);
+        const std::size_t bufferSize = std::size_t(copy.WordCount()) * 4;
+        issued.buffer = std::make_unique_for_overwrite<std::byte[]>(bufferSize);
+        if (viewLength - delta >= bufferSize) {
+            Descramble(block, issued.buffer.get(), copy.WordCount(), copy.seedA, copy.seedB);
+        } else {
+            // The last word is cut by the end of the file: it is taken as if
+            // padded with zeros, which leaves the copy's own bytes as they are.
+            std::copy_n(block, copy.size, issued.buffer.get());
+            std::fill(issued.buffer.get() + copy.size, issued.buffer.get() + bufferSize, std::byte{0});
+            Descramble(issued.buffer.get(), issued.buffer.get(), copy.WordCount(), copy.seedA,
+                       copy.seedB);
+        }
         block = issued.buffer.get();
         view.Reset();  // the view is of no further use
     } else {
@@ -142,7 +172,12 @@ const std::byte* PackedArchive::Issue(const ElementCopy& copy, const char* name,
 const std::byte* PackedArchive::GetElement(std::uint8_t type, const char* name) {
     const std::span<const ElementCopy> copies = index_.Find(ElementKey::FromRequest(type, name));
     if (copies.empty()) {
-        ThrowError(CP932("%s: type=%d(%c): アーカイブにありません"), name, int(type), int(type));
+        // A control character (which for 0 would also end the text) is shown
+        // as a number.
+        if (type < 0x20 || type == 0x7F) {
+            DOZ_RAISE("%s: type=%d(0x%02X): アーカイブにありません", name, int(type), unsigned(type));
+        }
+        DOZ_RAISE("%s: type=%d(%c): アーカイブにありません", name, int(type), int(type));
     }
     ElementCopy chosen;
     {

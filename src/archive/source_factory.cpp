@@ -35,7 +35,7 @@ std::unique_ptr<ElementSource> OpenElementSource(platform::Platform& platform,
     const std::string resolved = ResolveSourcePath(platform, path);
     platform::OwnedHandle file(platform, platform.OpenForReading(resolved));
     if (!file.Valid()) {
-        frame::ThrowError(CP932("%s: ファイルがオープンできません (%d)"), resolved.c_str(),
+        DOZ_RAISE("%s: ファイルがオープンできません (%d)", resolved.c_str(),
                           int(platform.LastError()));
     }
     std::byte magic[4];

@@ -31,7 +31,7 @@ StartupFile ReadStartupFile(platform::Platform& platform, const std::string& pat
         std::string directory =
             platform.ReadProfileString("Path", kind.key, scenario ? kMissingScenario : "", path);
         if (scenario && directory == kMissingScenario) {
-            frame::ThrowError("%s", CP932("スタートアップファイルの形式が不正"));
+            DOZ_RAISE("スタートアップファイルの形式が不正");
         }
         startup.directories.emplace(kind.type, std::move(directory));
     }

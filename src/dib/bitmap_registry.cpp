@@ -7,7 +7,6 @@
 
 namespace doz::dib {
 
-using frame::ThrowError;
 
 BitmapRegistry::BitmapRegistry(platform::Display& display) : display_(display), palette_(display) {}
 
@@ -24,7 +23,7 @@ std::size_t BitmapRegistry::OpenCount() const {
 
 CBmpImage& BitmapRegistry::OpenImage(ImageHandle image, const char* function) {
     const auto it = openImages_.find(image);
-    if (it == openImages_.end()) ThrowError(CP932("%s: 不正なHADIB"), function);
+    if (it == openImages_.end()) DOZ_RAISE("%s: 不正なHADIB", function);
     return *it->second;
 }
 
@@ -41,7 +40,7 @@ void BitmapRegistry::EndSession(ImageHandle image, CBmpImage& bitmap) {
     const auto target = paintTargets_.find(image);
     const auto saved = savedPalettes_.find(image);
     if (target == paintTargets_.end() || saved == savedPalettes_.end()) {
-        ThrowError(CP932("DibEndPaint: 不正なHADIB"));
+        DOZ_RAISE("DibEndPaint: 不正なHADIB");
     }
     display_.SelectPalette(target->second, saved->second, true);
     bitmap.EndPaint();
@@ -75,7 +74,7 @@ void BitmapRegistry::Paint(ImageHandle image, std::int32_t x, std::int32_t y,
                            const platform::Rectangle* source, std::uint32_t rop) {
     std::lock_guard lock(mutex_);
     CBmpImage& bitmap = OpenImage(image, "DibPaint");
-    if (!bitmap.Painting()) ThrowError(CP932("DibPaint: 描画中ではありません"));
+    if (!bitmap.Painting()) DOZ_RAISE("DibPaint: 描画中ではありません");
     bitmap.Paint(x, y, source, rop);
 }
 
@@ -84,7 +83,7 @@ void BitmapRegistry::EndPaint(ImageHandle image) {
     // Both look-ups come before the image is touched: a handle without a
     // session (or no image at all) is refused with nothing changed.
     if (!paintTargets_.contains(image) || !savedPalettes_.contains(image)) {
-        ThrowError(CP932("DibEndPaint: 不正なHADIB"));
+        DOZ_RAISE("DibEndPaint: 不正なHADIB");
     }
     EndSession(image, *openImages_.at(image));
 }

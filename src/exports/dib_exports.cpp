@@ -14,7 +14,6 @@ namespace {
 using doz::dib::BitmapRegistry;
 using doz::dib::ImageHandle;
 using doz::frame::RunExport;
-using doz::frame::ThrowError;
 using doz::platform::DeviceContext;
 using doz::platform::WindowHandle;
 
@@ -33,8 +32,8 @@ extern "C" {
 
 DOZ2ORAR_API HADIB DOZ2ORAR_CALL DibOpen(HVUV2 source, const char* name) {
     return RunExport<HADIB>(nullptr, [&] {
-        if (source == nullptr) ThrowError(CP932("%s: ハンドルが NULL です"), "DibOpen");
-        if (name == nullptr) ThrowError(CP932("%s: 引数が NULL です"), "DibOpen");
+        if (source == nullptr) DOZ_RAISE("%s: ハンドルが NULL です", "DibOpen");
+        if (name == nullptr) DOZ_RAISE("%s: 引数が NULL です", "DibOpen");
         auto& elements = *reinterpret_cast<doz::archive::ElementSource*>(source);
         return reinterpret_cast<HADIB>(const_cast<void*>(Bitmaps().Open(elements, name)));
     });

@@ -15,16 +15,15 @@ namespace {
 
 using doz::archive::ElementSource;
 using doz::frame::RunExport;
-using doz::frame::ThrowError;
 
 // The host's handle is the address of the source object.
 ElementSource& SourceOf(HVUV2 handle, const char* function) {
-    if (handle == nullptr) ThrowError(CP932("%s: ハンドルが NULL です"), function);
+    if (handle == nullptr) DOZ_RAISE("%s: ハンドルが NULL です", function);
     return *reinterpret_cast<ElementSource*>(handle);
 }
 
 const char* Required(const char* argument, const char* function) {
-    if (argument == nullptr) ThrowError(CP932("%s: 引数が NULL です"), function);
+    if (argument == nullptr) DOZ_RAISE("%s: 引数が NULL です", function);
     return argument;
 }
 

@@ -9,9 +9,10 @@
 namespace doz::platform {
 
 // The path of this system that the backend opens for `windowsPath`: on
-// POSIX "\" becomes "/", a drive prefix stands for the root, and names are
-// found whatever the case of their ASCII letters, as on Windows; on Windows
-// the path itself.
+// POSIX the CP932 path is decoded to UTF-8 (kept as raw bytes when it is not
+// CP932, or when only the raw spelling exists), "\" becomes "/", a drive
+// prefix stands for the root, and names are found whatever the case of their
+// ASCII letters, as on Windows; on Windows the path itself.
 std::string NativePath(std::string_view windowsPath);
 
 // Whether two names are equal when ASCII letters are compared without

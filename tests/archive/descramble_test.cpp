@@ -151,6 +151,23 @@ TEST(DescrambleTest, LargeOutputsMatchTheReferenceWhateverTheirMemory) {
     }
 }
 
+TEST(DescrambleTest, InPlaceMatchesASeparateOutput) {
+    // The archive descrambles a copy cut by the end of its file in place.
+    for (KeyLoop loop : AvailableLoops()) {
+        for (Stores stores : {Stores::kCached, Stores::kStreaming}) {
+            for (std::size_t words : {std::size_t{1}, std::size_t{2}, std::size_t{37}, std::size_t{4099}}) {
+                SCOPED_TRACE(LoopName(loop) + " words " + std::to_string(words));
+                std::vector<std::byte> buffer(4 * words);
+                for (std::size_t i = 0; i < buffer.size(); ++i) buffer[i] = std::byte(i * 7 + 3);
+                std::vector<std::byte> separate(buffer.size());
+                DescrambleWith(loop, stores, buffer.data(), separate.data(), words, 0x1234, 0x5678);
+                DescrambleWith(loop, stores, buffer.data(), buffer.data(), words, 0x1234, 0x5678);
+                EXPECT_EQ(buffer, separate);
+            }
+        }
+    }
+}
+
 TEST(DescrambleTest, KeysFollowTheSeeds) {
     // Zero stored words give minus the keys. Only seedA set: seedA, seedA,
     // 2 seedA, 3 seedA, 5 seedA; only seedB set: seedB, 2 seedB, 3 seedB, 5 seedB.

@@ -163,6 +163,36 @@ TEST_F(DirectorySourceTest, FailuresNameTheFullPathAndReleaseWhatWasOpened) {
               (std::vector<std::string>{"Close mapping", "Close file"}));
 }
 
+TEST_F(DirectorySourceTest, RunningOutOfMemoryBeforeTheBlockIsRecordedReleasesEverything) {
+    dir.WriteText("D/OK.bmp", "ok");
+    auto source = Open("[Path]\r\nScenario=S\r\nBitmap=" + dir.Native("D") + "\r\n");
+    platform.RunOutOfMemoryAt("FileSize");
+    platform.ClearCalls();
+    EXPECT_THROW(source->GetElement('b', "OK"), std::bad_alloc);
+    const auto calls = platform.Calls();
+    ASSERT_GE(calls.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(calls.end() - 3, calls.end()),
+              (std::vector<std::string>{"UnmapView", "Close mapping", "Close file"}));
+}
+
+#if !defined(_WIN32)
+// On a POSIX disk: names that differ only in case, and UTF-8 names for the
+// CP932 names of the logic.
+TEST_F(DirectorySourceTest, FindsTheFileThePackerWouldHaveNamed) {
+    dir.WriteText("scen/A.sco", "111");
+    dir.WriteText("scen/a.SCO", "222");
+    dir.WriteText("scen/日本.sco", "nihon");
+    auto source = Open("[Path]\r\nScenario=" + dir.Native("scen") + "\r\n");
+    const std::pair<const char*, const char*> cases[] = {
+        {"a", "222"}, {"A", "111"}, {"\x93\xfa\x96\x7b", "nihon"}};
+    for (const auto& [name, content] : cases) {
+        const std::byte* block = source->GetElement('s', name);
+        EXPECT_EQ(BlockText(block, source->GetSize(block)), content) << name;
+        source->FreeElement(block);
+    }
+}
+#endif
+
 TEST_F(DirectorySourceTest, ZeroLengthFileFailsAtTheMappingStep) {
     dir.WriteText("D/EMPTY.bmp", "");
     const std::string d = dir.Native("D");

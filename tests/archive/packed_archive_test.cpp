@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -71,6 +72,14 @@ TEST_F(PackedArchiveTest, MissingElementMessageQuotesTheWholeNameAndType) {
                                      CP932("アーカイブにありません")},
         {'B', "ABCDEFGHIJKLMNO", std::string("ABCDEFGHIJKLMNO: type=66(B): ") +
                                      CP932("アーカイブにありません")},
+        // Control characters show as numbers: 0 would end the text, others
+        // would put raw control bytes into it.
+        {0, "NUL", std::string("NUL: type=0(0x00): ") + CP932("アーカイブにありません")},
+        {'\n', "LF", std::string("LF: type=10(0x0A): ") + CP932("アーカイブにありません")},
+        {0x1F, "US", std::string("US: type=31(0x1F): ") + CP932("アーカイブにありません")},
+        {0x7F, "DEL", std::string("DEL: type=127(0x7F): ") + CP932("アーカイブにありません")},
+        {' ', "SP", std::string("SP: type=32( ): ") + CP932("アーカイブにありません")},
+        {'~', "T", std::string("T: type=126(~): ") + CP932("アーカイブにありません")},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ErrorText([&] { archive->GetElement(c.type, c.name); }), c.message) << c.name;
@@ -187,6 +196,34 @@ TEST_F(PackedArchiveTest, ScrambledCopyAtAnOddOffsetMapsItsWholeLastWord) {
               (std::vector<std::string>{"MapReadOnlyView 65536 7", "MapReadOnlyView 65536 17"}));
 }
 
+TEST_F(PackedArchiveTest, CopiesEndingNearAnOddEndOfTheFileAreServed) {
+    // The rounding of the view to whole words must stop at the end of the
+    // file; a scrambled copy's cut last word reads as if padded with zeros.
+    struct Case {
+        std::uint32_t offset;
+        std::uint32_t size;
+        std::size_t fileSize;
+    };
+    const Case cases[] = {{65569, 5, 65576}, {65568, 5, 65573}, {65570, 3, 65573}, {65569, 7, 65576}};
+    for (const Case& c : cases) {
+        for (const bool scrambled : {true, false}) {
+            SCOPED_TRACE(std::to_string(c.offset) + "+" + std::to_string(c.size) + " in " +
+                         std::to_string(c.fileSize) + (scrambled ? " scrambled" : " plain"));
+            ArchiveLayout layout;
+            layout.copies = {Copy('w', "END", c.offset, Pattern(c.size, 9), scrambled ? 0x1234 : 0,
+                                  scrambled ? 0x5678 : 0)};
+            std::vector<std::byte> bytes = archive::BuildArchiveImage(layout);
+            ASSERT_GE(bytes.size(), c.fileSize);
+            bytes.resize(c.fileSize);
+            auto archive = OpenArchive(platform, dir.Write("end.arc", bytes));
+            const std::byte* block = archive->GetElement('w', "END");
+            ASSERT_EQ(archive->GetSize(block), c.size);
+            EXPECT_EQ(std::memcmp(block, layout.copies[0].data.data(), c.size), 0);
+            archive->FreeElement(block);
+        }
+    }
+}
+
 TEST_F(PackedArchiveTest, EveryRequestHandsOutItsOwnBlock) {
     ArchiveLayout layout;
     layout.copies = {Copy('b', "P", 12, Bytes("plain")), Copy('w', "S", 20, Bytes("scrambled"), 1, 1)};
@@ -299,6 +336,45 @@ TEST_F(PackedArchiveTest, EmptyArchiveOpensAndFindsNothing) {
     auto archive = Open(ArchiveLayout{});
     EXPECT_EQ(archive->EntryCount(), 0u);
     EXPECT_FALSE(ErrorText([&] { archive->GetElement('b', "X"); }).empty());
+}
+
+// The bytes of an archive with no entries: the header, zeros up to `fileSize`.
+std::vector<std::byte> EmptyArchiveBytes(std::uint32_t tableOffset, std::size_t fileSize) {
+    std::vector<std::byte> bytes = Bytes("vuv2");
+    bytes.resize(std::max<std::size_t>(fileSize, 12));
+    archive::StoreLe32(bytes.data() + 4, 0);
+    archive::StoreLe32(bytes.data() + 8, tableOffset);
+    bytes.resize(fileSize);
+    return bytes;
+}
+
+TEST_F(PackedArchiveTest, EmptyTableOffsetIsCheckedAsItsViewWouldBe) {
+    const std::string tableMessage = CP932("vuv2: テーブルがマップできません (");
+    struct Case {
+        const char* what;
+        std::uint32_t tableOffset;
+        std::size_t fileSize;
+        std::string message;  // exact when it ends with ")", else a prefix; "" opens
+    };
+    const Case cases[] = {
+        {"offset not a multiple of 65,536", 4096, 70000, tableMessage + "1132)"},
+        {"offset past the end of the file", 131072, 70000, tableMessage},
+        {"offset past the end of a short file", 65536, 100, tableMessage},
+        {"offset exactly at the end of the file", 65536, 65536, ""},
+        {"offset inside the file", 65536, 70000, ""},
+        {"offset 0", 0, 12, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.Write("empty.arc", EmptyArchiveBytes(c.tableOffset, c.fileSize));
+        const std::string text = ErrorText([&] { OpenArchive(platform, path); });
+        if (c.message.empty() || c.message.back() == ')') {
+            EXPECT_EQ(text, c.message);
+        } else {
+            EXPECT_EQ(text.substr(0, c.message.size()), c.message) << text;
+            EXPECT_GT(text.size(), c.message.size());  // carries the system's code
+        }
+    }
 }
 
 TEST_F(PackedArchiveTest, BlocksStillOutWhenTheArchiveIsDestroyedStayReadable) {

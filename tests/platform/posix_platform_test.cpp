@@ -14,6 +14,8 @@
 #include <thread>
 
 #include "platform/owned.h"
+#include "platform/posix/ini_reader.h"
+#include "platform/posix/path_encoding.h"
 #include "platform/posix/path_translation.h"
 #include "platform/posix/windows_error.h"
 #include "support/read_all.h"
@@ -62,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TranslateCase{"DigitIsNoDrive", "1:x", "1:x"},
                       TranslateCase{"LowerCaseDriveAlone", "x:", "/"},
                       TranslateCase{"ColonLater", "ab:c", "ab:c"}, TranslateCase{"Empty", "", ""},
-                      TranslateCase{"Cp932TrailByteIsASeparator", "\x83\x5c.arc", "\x83/.arc"}),
+                      TranslateCase{"EveryByte5CIsASeparator", "\x83\x5c.arc", "\x83/.arc"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PosixPaths, DrivePrefixMeansTheRoot) {
@@ -82,13 +84,84 @@ TEST(PosixPaths, ProfileFileGoesThroughTheSameTranslation) {
               "SCO");
 }
 
-TEST(PosixPaths, NamesDifferingOnlyInCaseResolveToTheFirstInByteOrder) {
+TEST(PosixProfile, ReadsNoMoreThanTheLimitOfALargeFile) {
+    // A large file that is no startup file must not be read whole for each
+    // key: keys past the limit are not found, and a line cut by the limit is
+    // left out rather than giving a cut value.
     TempDir dir;
-    dir.WriteText("abc.txt", "lower");
-    dir.WriteText("ABC.txt", "upper");
-    dir.WriteText("Abc.txt", "mixed");
-    EXPECT_EQ(ResolveCaseInsensitively(dir.Native("aBC.TXT")), dir.Native("ABC.txt"));
-    EXPECT_EQ(ResolveCaseInsensitively(dir.Native("Abc.txt")), dir.Native("Abc.txt"));
+    const std::string filler = "; " + std::string(kProfileFileLimit, 'x') + "\r\n";
+    const std::string path = dir.WriteText(
+        "big.ini", "[Path]\r\nEarly=yes\r\n" + std::string(kProfileFileLimit - 100, ';') +
+                       "\r\nEdge=" + std::string(200, 'e') + "\r\n" + filler + "Late=yes\r\n");
+    PosixPlatform platform;
+    EXPECT_EQ(platform.ReadProfileString("Path", "Early", "!", path), "yes");
+    EXPECT_EQ(platform.ReadProfileString("Path", "Edge", "!", path), "!");
+    EXPECT_EQ(platform.ReadProfileString("Path", "Late", "!", path), "!");
+}
+
+TEST(PosixPaths, NamesDifferingOnlyInCaseResolveByLongestExactStartThenByteOrder) {
+    TempDir dir;
+    for (const char* name : {"abc.txt", "ABC.txt", "Abc.txt", "A.sco", "a.SCO", "xY.z", "Xy.z"}) {
+        dir.WriteText(name, name);
+    }
+    struct Case {
+        const char* requested;
+        const char* found;
+    };
+    const Case cases[] = {
+        {"Abc.txt", "Abc.txt"},  // exists as spelled
+        {"aBC.TXT", "abc.txt"},  // "a" spelled alike beats the others' nothing
+        {"ABc.TXT", "ABC.txt"},  // "AB" beats "A"
+        {"AbC.txt", "Abc.txt"},  // "Ab" beats "A"
+        {"a.sco", "a.SCO"},      // the element "a" of scen/
+        {"A.SCO", "A.sco"},
+        {"XY.Z", "Xy.z"},        // no exact start at all: smallest in byte order
+        {"xy.Z", "xY.z"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ResolveCaseInsensitively(dir.Native(c.requested)), dir.Native(c.found))
+            << c.requested;
+    }
+}
+
+TEST(PosixPaths, Cp932PathsOpenUtf8Names) {
+    TempDir dir;
+    dir.WriteText("scen/日本.sco", "nihon");
+    dir.WriteText("ソフト/x.txt", "soft");    // ソ is 83 5C: its second byte is no separator
+    dir.WriteText("caf\xc3\xa9/y.txt", "raw");  // é has no CP932 form: found by its raw bytes
+    dir.WriteText("\x83\x41.txt", "bytes");      // not UTF-8, but a name of this disk all the same
+    const std::string root = AsDriveCPath(dir, "");
+    struct Case {
+        std::string path;
+        const char* content;
+    };
+    const Case cases[] = {
+        {root + "\\SCEN\\\x93\xfa\x96\x7b.SCO", "nihon"},
+        {root + "\\\x83\x5c\x83\x74\x83\x67\\X.TXT", "soft"},
+        {root + "\\caf\xc3\xa9\\y.txt", "raw"},
+        {root + "\\\x83\x41.txt", "bytes"},
+    };
+    Platform& platform = DefaultPlatform();
+    for (const Case& c : cases) {
+        OwnedHandle file(platform, platform.OpenForReading(c.path));
+        ASSERT_TRUE(file.Valid()) << c.path << ": " << platform.LastError();
+        EXPECT_EQ(ReadAll(platform, file.Get()), c.content);
+    }
+    // A new file is created under its UTF-8 name.
+    OwnedHandle created(platform, platform.CreateForWriting(root + "\\\x93\xfa\x96\x7b.out"));
+    ASSERT_TRUE(created.Valid());
+    EXPECT_TRUE(std::filesystem::exists(dir.Path() / "日本.out"));
+}
+
+TEST(PosixPaths, ExecutablePathComesInCp932AndGoesBack) {
+    EXPECT_EQ(LogicPathOf("/games/日本/run"), "/games/\x93\xfa\x96\x7b/run");
+    EXPECT_EQ(LogicPathOf("/games/caf\xc3\xa9/run"), "/games/caf\xc3\xa9/run");  // no CP932 form
+    EXPECT_EQ(LogicPathOf("/bad\xff/run"), "/bad\xff/run");                     // not UTF-8
+    TempDir dir;
+    dir.WriteText("日本/START.INI", "[Path]\r\nScenario=SCO\r\n");
+    const std::string logicDirectory = LogicPathOf(dir.Native("日本/"));
+    EXPECT_EQ(DefaultPlatform().ReadProfileString("Path", "Scenario", "!", logicDirectory + "start.ini"),
+              "SCO");
 }
 
 TEST(PosixPaths, UnresolvablePartIsKeptAsSpelled) {

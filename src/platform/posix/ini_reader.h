@@ -15,6 +15,12 @@ namespace doz::platform::posix {
 // GetPrivateProfileStringA fills a 256-byte buffer: at most 255 value bytes.
 inline constexpr std::size_t kProfileValueLimit = 255;
 
+// How much of an INI file is read: far more than any startup file holds, and
+// little enough that a large file that is not one (a big archive that is not
+// a packed one, say) is not read whole for each key. Keys past the limit are
+// not found.
+inline constexpr std::size_t kProfileFileLimit = std::size_t{1} << 20;
+
 // The value of `key` in `section` of the INI text `fileBytes`, or `fallback`
 // when the section or the key is missing; at most kProfileValueLimit bytes.
 // Any bytes are accepted.

@@ -5,7 +5,7 @@
 namespace doz::platform {
 
 std::string NativePath(std::string_view windowsPath) {
-    return posix::ResolveCaseInsensitively(posix::TranslatePath(windowsPath));
+    return posix::LocatePath(windowsPath);
 }
 
 }  // namespace doz::platform

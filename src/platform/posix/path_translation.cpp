@@ -1,10 +1,12 @@
 #include "platform/posix/path_translation.h"
 
 #include "platform/native_path.h"
+#include "platform/posix/path_encoding.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -44,17 +46,29 @@ struct DirectoryCloser {
     void operator()(DIR* directory) const { ::closedir(directory); }
 };
 
-// The entry of `directory` whose name equals `name` ignoring ASCII case;
-// the smallest in byte order when there are several.
+// How many leading bytes `a` and `b` have in common, spelled exactly.
+std::size_t ExactPrefixLength(std::string_view a, std::string_view b) {
+    const auto [endA, endB] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+    return static_cast<std::size_t>(endA - a.begin());
+}
+
+// The entry of `directory` whose name equals `name` ignoring ASCII case.
+// Of several, the one that shares the longest exactly spelled start with
+// `name`; of those, the smallest in byte order.
 std::optional<std::string> FindIgnoringCase(const std::string& directory, std::string_view name) {
     std::unique_ptr<DIR, DirectoryCloser> stream(
         ::opendir(directory.empty() ? "." : directory.c_str()));
     if (!stream) return std::nullopt;
     std::optional<std::string> best;
+    std::size_t bestPrefix = 0;
     while (const dirent* entry = ::readdir(stream.get())) {
         std::string_view candidate(entry->d_name);
         if (!EqualsIgnoringAsciiCase(candidate, name)) continue;
-        if (!best || candidate < *best) best = std::string(candidate);
+        const std::size_t prefix = ExactPrefixLength(candidate, name);
+        if (!best || prefix > bestPrefix || (prefix == bestPrefix && candidate < *best)) {
+            best = std::string(candidate);
+            bestPrefix = prefix;
+        }
     }
     return best;
 }
@@ -94,5 +108,20 @@ std::string ResolveCaseInsensitively(const std::string& nativePath) {
     return resolved;
 }
 
+std::string LocatePath(std::string_view windowsPath) {
+    // The whole path is decoded first and its separators are taken from the
+    // decoded text: a CP932 character whose second byte is 0x5C (such as
+    // "ソ", 83 5C) stays a character of its name. A path that is not valid
+    // CP932 is taken as raw bytes, with every 0x5C byte a separator.
+    const std::optional<std::string> decoded = Cp932ToUtf8(windowsPath);
+    std::string located = ResolveCaseInsensitively(TranslatePath(decoded ? *decoded : windowsPath));
+    if (!decoded || *decoded == windowsPath || Exists(located)) return located;
+    // The bytes may also be a name of this system that merely happens to be
+    // valid CP932 (a UTF-8 name glued to a relative path, for one): when only
+    // the raw spelling exists, it is the file meant. A path that exists in
+    // neither spelling is created (or fails) in the decoded one.
+    std::string raw = ResolveCaseInsensitively(TranslatePath(windowsPath));
+    return Exists(raw) ? raw : located;
+}
 
 }  // namespace doz::platform::posix

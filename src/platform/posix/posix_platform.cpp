@@ -5,11 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 #include <vector>
 
 #include "platform/posix/ini_reader.h"
+#include "platform/posix/path_encoding.h"
 #include "platform/posix/path_translation.h"
 #include "platform/posix/windows_error.h"
 
@@ -61,7 +63,7 @@ UniqueFd OpenPath(const std::string& path, int flags) {
         SetLastError(error::kPathNotFound);
         return {};
     }
-    const std::string native = ResolveCaseInsensitively(TranslatePath(path));
+    const std::string native = LocatePath(path);
     int raw = -1;
     do {
         raw = ::open(native.c_str(), flags | O_CLOEXEC | O_NONBLOCK, kNewFileMode);
@@ -91,9 +93,10 @@ UniqueFd OpenPath(const std::string& path, int flags) {
     return fd;
 }
 
-// The whole content of the regular file at the Windows-style `path`, or
-// nullopt when it cannot be read.
-std::optional<std::string> ReadWholeFile(const std::string& path) {
+// The start of the INI file at the Windows-style `path`: all of it up to
+// kProfileFileLimit bytes; of a longer file, the whole lines within the limit.
+// nullopt when it cannot be read. Only regular files are read.
+std::optional<std::string> ReadProfileText(const std::string& path) {
     UniqueFd fd = OpenPath(path, O_RDONLY);
     if (!fd.Valid()) return std::nullopt;
     struct stat status {};
@@ -101,9 +104,12 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
         SetLastError(error::kAccessDenied);
         return std::nullopt;
     }
-    // Read what the size promises, and no more, so a file growing meanwhile
-    // cannot keep this going.
-    std::string content(static_cast<std::size_t>(status.st_size), '\0');
+    // One byte past the limit tells whether the file goes on. Reading stops
+    // there, and at what the size promised, so neither a huge file nor one
+    // growing meanwhile keeps this going.
+    const auto size = static_cast<std::uint64_t>(status.st_size);
+    std::string content(static_cast<std::size_t>(std::min<std::uint64_t>(size, kProfileFileLimit + 1)),
+                        '\0');
     std::size_t filled = 0;
     while (filled < content.size()) {
         const ssize_t got = ::read(fd.Get(), content.data() + filled, content.size() - filled);
@@ -116,6 +122,12 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
         filled += static_cast<std::size_t>(got);
     }
     content.resize(filled);
+    if (content.size() > kProfileFileLimit) {
+        // A line cut by the limit could yield a cut value: it is left out.
+        content.resize(kProfileFileLimit);
+        const std::size_t lastLineEnd = content.rfind('\n');
+        content.resize(lastLineEnd == std::string::npos ? 0 : lastLineEnd + 1);
+    }
     return content;
 }
 
@@ -370,7 +382,9 @@ std::string PosixPlatform::ExecutablePath() {
             return {};
         }
         if (static_cast<std::size_t>(got) < buffer.size()) {
-            return std::string(buffer.data(), static_cast<std::size_t>(got));
+            // The logic works in CP932; a path it builds from this one is
+            // turned back into UTF-8 when opened (see LocatePath).
+            return LogicPathOf(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
         }
         buffer.resize(buffer.size() * 2);
     }
@@ -382,7 +396,9 @@ bool PosixPlatform::IsNativeAbsolutePath(const std::string& path) const {
 
 std::string PosixPlatform::ReadProfileString(const std::string& section, const std::string& key,
                                              const std::string& fallback, const std::string& path) {
-    const std::optional<std::string> content = ReadWholeFile(path);
+    // Each key reads the file again, as GetPrivateProfileStringA does, but
+    // never more than kProfileFileLimit bytes of it.
+    const std::optional<std::string> content = ReadProfileText(path);
     if (!content) return ProfileFallback(fallback);
     return LookUpProfileString(*content, section, key, fallback);
 }

@@ -1,5 +1,7 @@
 #include "support/recording/recording_platform.h"
 
+#include <new>
+
 namespace doz::platform {
 
 void RecordingPlatform::FailOperation(const std::string& operation, std::int32_t errorCode) {
@@ -31,8 +33,14 @@ void RecordingPlatform::Record(std::string call) {
     calls_.push_back(std::move(call));
 }
 
+void RecordingPlatform::RunOutOfMemoryAt(const std::string& operation) {
+    std::lock_guard lock(mutex_);
+    outOfMemory_.insert(operation);
+}
+
 bool RecordingPlatform::Injected(const std::string& operation) {
     std::lock_guard lock(mutex_);
+    if (outOfMemory_.contains(operation)) throw std::bad_alloc();
     const auto it = failures_.find(operation);
     if (it == failures_.end()) {
         injectedError_.reset();

@@ -30,6 +30,9 @@ public:
     // Operation name (as recorded, first word) -> error code: the operation
     // fails with that code instead of being passed on.
     void FailOperation(const std::string& operation, std::int32_t errorCode);
+    // The operation raises std::bad_alloc instead of being passed on, as the
+    // logic would see memory running out at that point.
+    void RunOutOfMemoryAt(const std::string& operation);
 
     // --- What the tests read ------------------------------------------------------
     std::vector<std::string> Calls() const;
@@ -68,6 +71,7 @@ private:
     mutable frame::Mutex mutex_;
     std::vector<std::string> calls_;
     std::map<std::string, std::int32_t> failures_;
+    std::set<std::string> outOfMemory_;
     std::set<Handle> mappings_;
     std::optional<std::int32_t> injectedError_;
 };
