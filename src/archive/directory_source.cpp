@@ -8,8 +8,9 @@ namespace doz::archive {
 
 using frame::ThrowError;
 
-DirectorySource::DirectorySource(platform::Platform& platform, const std::string& startupFilePath)
-    : platform_(platform), layout_(ReadStartupFile(platform, startupFilePath)) {}
+DirectorySource::DirectorySource(platform::Files& files, platform::System& system,
+                                 const std::string& startupFilePath)
+    : files_(files), layout_(ReadStartupFile(system, startupFilePath)) {}
 
 std::string DirectorySource::ElementPath(std::uint8_t type, const std::string& name) const {
     const auto directory = layout_.directories.find(type);
@@ -27,22 +28,22 @@ std::string DirectorySource::ElementPath(std::uint8_t type, const std::string& n
 const std::byte* DirectorySource::GetElement(std::uint8_t type, const char* name) {
     const std::string path = ElementPath(type, name);
 
-    platform::OwnedHandle file(platform_, platform_.OpenForReading(path));
+    platform::OwnedHandle file(files_, files_.OpenForReading(path));
     if (!file.Valid()) {
         ThrowError(CP932("%s: ファイルがオープンできません(%d)"), path.c_str(),
-                   int(platform_.LastError()));
+                   int(files_.LastError()));
     }
-    platform::OwnedHandle mapping(platform_, platform_.CreateReadOnlyMapping(file.Get()));
+    platform::OwnedHandle mapping(files_, files_.CreateReadOnlyMapping(file.Get()));
     if (!mapping.Valid()) {
-        const int code = int(platform_.LastError());
+        const int code = int(files_.LastError());
         ThrowError(CP932("%s: ファイルマッピングが作成できません(%d)"), path.c_str(), code);
     }
-    const std::byte* view = platform_.MapReadOnlyView(mapping.Get(), 0, 0);
+    const std::byte* view = files_.MapReadOnlyView(mapping.Get(), 0, 0);
     if (view == nullptr) {
-        const int code = int(platform_.LastError());
+        const int code = int(files_.LastError());
         ThrowError(CP932("%s: ファイルのビューがマップできません(%d)"), path.c_str(), code);
     }
-    const std::uint32_t size = platform_.FileSize(file.Get());
+    const std::uint32_t size = files_.FileSize(file.Get());
 
     std::lock_guard lock(mutex_);
     issued_.insert_or_assign(view, IssuedFile{file.Release(), mapping.Release(), size});
@@ -54,9 +55,9 @@ void DirectorySource::FreeElement(const void* block) {
     auto node = issued_.extract(block);
     lock.unlock();
     if (node.empty()) return;  // not handed out by this source: nothing is released
-    platform_.UnmapView(block);
-    platform_.Close(node.mapped().mappingHandle);
-    platform_.Close(node.mapped().fileHandle);
+    files_.UnmapView(block);
+    files_.Close(node.mapped().mappingHandle);
+    files_.Close(node.mapped().fileHandle);
 }
 
 std::uint32_t DirectorySource::GetSize(const void* block) {

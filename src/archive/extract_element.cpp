@@ -23,24 +23,24 @@ private:
 
 }  // namespace
 
-void ExtractElement(platform::Platform& platform, ElementSource& source, std::uint8_t type,
+void ExtractElement(platform::Files& files, ElementSource& source, std::uint8_t type,
                     const char* name, const char* fileName) {
     const HeldElement element(source, source.GetElement(type, name));
 
-    platform::OwnedHandle file(platform, platform.CreateForWriting(fileName));
+    platform::OwnedHandle file(files, files.CreateForWriting(fileName));
     if (!file.Valid()) {
         frame::ThrowError(CP932("%s: ファイルが作成できません (%d)"), fileName,
-                          int(platform.LastError()));
+                          int(files.LastError()));
     }
     const std::uint32_t size = source.GetSize(element.Get());
     std::uint32_t written = 0;
-    if (!platform.Write(file.Get(), element.Get(), size, written) || written < size) {
+    if (!files.Write(file.Get(), element.Get(), size, written) || written < size) {
         frame::ThrowError(CP932("%s: ファイルへ書き込めません (%d)"), fileName,
-                          int(platform.LastError()));
+                          int(files.LastError()));
     }
     if (!file.Reset()) {
         frame::ThrowError(CP932("%s: ファイルがクローズできません (%d)"), fileName,
-                          int(platform.LastError()));
+                          int(files.LastError()));
     }
 }
 

@@ -24,24 +24,24 @@ constexpr std::uint64_t RoundUpTo4(std::uint64_t n) { return (n + 3) & ~std::uin
 PackedArchive::MediaLock::~MediaLock() {
     if (!locked) return;
     try {
-        LockRemovableMedia(*platform, driveLetter, false);  // the result is of no use here
+        LockRemovableMedia(*system, driveLetter, false);  // the result is of no use here
     } catch (...) {
         // A failed system check at unlock changes nothing for the caller.
     }
 }
 
-PackedArchive::PackedArchive(platform::Platform& platform, platform::OwnedHandle file,
-                             char driveLetter)
-    : platform_(platform), file_(std::move(file)) {
-    mediaLock_.platform = &platform_;
+PackedArchive::PackedArchive(platform::Files& files, platform::System& system,
+                             platform::OwnedHandle file, char driveLetter)
+    : files_(files), file_(std::move(file)) {
+    mediaLock_.system = &system;
     mediaLock_.driveLetter = driveLetter;
-    mediaLock_.locked = LockRemovableMedia(platform_, driveLetter, true);
+    mediaLock_.locked = LockRemovableMedia(system, driveLetter, true);
 
     std::byte headerBytes[kHeaderSize];
     std::uint32_t bytesRead = 0;
-    const bool seeked = platform_.Seek(file_.Get(), 0, platform::SeekOrigin::kBegin);
-    if (!seeked || !platform_.Read(file_.Get(), headerBytes, kHeaderSize, bytesRead)) {
-        ThrowError(CP932("vuv2: ヘッダが読み込めません (%d)"), int(platform_.LastError()));
+    const bool seeked = files_.Seek(file_.Get(), 0, platform::SeekOrigin::kBegin);
+    if (!seeked || !files_.Read(file_.Get(), headerBytes, kHeaderSize, bytesRead)) {
+        ThrowError(CP932("vuv2: ヘッダが読み込めません (%d)"), int(files_.LastError()));
     }
     if (bytesRead < kHeaderSize) {
         // A short read is no system failure; report it as the end of the file.
@@ -49,11 +49,11 @@ PackedArchive::PackedArchive(platform::Platform& platform, platform::OwnedHandle
     }
     const ArchiveHeader header = ParseHeader(headerBytes);
     entryCount_ = header.entryCount;
-    fileSize_ = platform_.FileSize(file_.Get());
+    fileSize_ = files_.FileSize(file_.Get());
 
-    mapping_ = platform::OwnedHandle(platform_, platform_.CreateReadOnlyMapping(file_.Get()));
+    mapping_ = platform::OwnedHandle(files_, files_.CreateReadOnlyMapping(file_.Get()));
     if (!mapping_.Valid()) {
-        ThrowError(CP932("vuv2: ファイルマッピングが作成できません (%d)"), int(platform_.LastError()));
+        ThrowError(CP932("vuv2: ファイルマッピングが作成できません (%d)"), int(files_.LastError()));
     }
 
     // An empty table needs no view (a view of length 0 would reach to the end
@@ -64,10 +64,10 @@ PackedArchive::PackedArchive(platform::Platform& platform, platform::OwnedHandle
         ThrowError(CP932("vuv2: テーブルがマップできません (%d)"), int(kArithmeticOverflow));
     }
     const platform::OwnedView table(
-        platform_,
-        platform_.MapReadOnlyView(mapping_.Get(), header.tableOffset, std::uint32_t(tableLength)));
+        files_,
+        files_.MapReadOnlyView(mapping_.Get(), header.tableOffset, std::uint32_t(tableLength)));
     if (table.Get() == nullptr) {
-        ThrowError(CP932("vuv2: テーブルがマップできません (%d)"), int(platform_.LastError()));
+        ThrowError(CP932("vuv2: テーブルがマップできません (%d)"), int(files_.LastError()));
     }
     index_ = ArchiveIndex(table.Get(), entryCount_);
 }
@@ -112,9 +112,9 @@ const std::byte* PackedArchive::Issue(const ElementCopy& copy, const char* name,
         ThrowError(CP932("%s: マップできません (%d)"), name, int(kArithmeticOverflow));
     }
     platform::OwnedView view(
-        platform_, platform_.MapReadOnlyView(mapping_.Get(), viewStart, std::uint32_t(viewLength)));
+        files_, files_.MapReadOnlyView(mapping_.Get(), viewStart, std::uint32_t(viewLength)));
     if (view.Get() == nullptr) {
-        ThrowError(CP932("%s: マップできません (%d)"), name, int(platform_.LastError()));
+        ThrowError(CP932("%s: マップできません (%d)"), name, int(files_.LastError()));
     }
 
     IssuedElement issued;

@@ -10,16 +10,19 @@
 #include "archive/element_source.h"
 #include "frame/mutex.h"
 #include "platform/owned.h"
+#include "platform/system.h"
 
 namespace doz::archive {
 
 class PackedArchive final : public ElementSource {
 public:
-    // Takes over `file` (open for reading; its position may be anywhere) and
-    // indexes the archive; `driveLetter` is the drive whose medium is locked
-    // while the archive is open (0 for none). Raises through ThrowError.
-    // A failed open releases everything it took: the lock, the mapping, the file.
-    PackedArchive(platform::Platform& platform, platform::OwnedHandle file, char driveLetter);
+    // Takes over `file` (open for reading through `files`; its position may
+    // be anywhere) and indexes the archive; `driveLetter` is the drive whose
+    // medium is locked through `system` while the archive is open (0 for
+    // none). Raises through ThrowError. A failed open releases everything it
+    // took: the lock, the mapping, the file.
+    PackedArchive(platform::Files& files, platform::System& system, platform::OwnedHandle file,
+                  char driveLetter);
     // Unlocks the medium when it was locked, then closes the mapping and the
     // file. Blocks still handed out stay readable until the process ends.
     ~PackedArchive() override;
@@ -48,7 +51,7 @@ private:
     };
     // Unlocks at destruction (also when the open fails after locking).
     struct MediaLock {
-        platform::Platform* platform = nullptr;
+        platform::System* system = nullptr;
         char driveLetter = 0;
         bool locked = false;
         ~MediaLock();
@@ -60,7 +63,7 @@ private:
     // request (not a ReadCopy) also moves the current position.
     const std::byte* Issue(const ElementCopy& copy, const char* name, bool movePosition);
 
-    platform::Platform& platform_;
+    platform::Files& files_;
     platform::OwnedHandle file_;
     platform::OwnedHandle mapping_;
     MediaLock mediaLock_;

@@ -41,12 +41,12 @@ std::string AbsolutePath(const std::string& path) {
     return absolute.string();
 }
 
-std::unique_ptr<doz::archive::ElementSource> OpenSource(doz::platform::Platform& platform,
+std::unique_ptr<doz::archive::ElementSource> OpenSource(doz::platform::Services platform,
                                                         const std::string& path) {
     return doz::archive::OpenElementSource(platform, AbsolutePath(path));
 }
 
-std::unique_ptr<doz::archive::PackedArchive> OpenArchive(doz::platform::Platform& platform,
+std::unique_ptr<doz::archive::PackedArchive> OpenArchive(doz::platform::Services platform,
                                                          const std::string& path) {
     std::size_t got = 0;
     const auto header = ReadHeaderBytes(path, got);

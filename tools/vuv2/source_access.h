@@ -10,7 +10,7 @@
 
 #include "archive/element_source.h"
 #include "archive/packed_archive.h"
-#include "platform/platform.h"
+#include "platform/services.h"
 
 namespace vuv2 {
 
@@ -23,11 +23,11 @@ void ChangeDirectory(const std::string& directory);
 std::string AbsolutePath(const std::string& path);
 
 // Any source: a packed archive or a startup file. Raises the library's errors.
-std::unique_ptr<doz::archive::ElementSource> OpenSource(doz::platform::Platform& platform,
+std::unique_ptr<doz::archive::ElementSource> OpenSource(doz::platform::Services platform,
                                                         const std::string& path);
 
 // A packed archive; ToolError when the file does not start with "vuv2".
-std::unique_ptr<doz::archive::PackedArchive> OpenArchive(doz::platform::Platform& platform,
+std::unique_ptr<doz::archive::PackedArchive> OpenArchive(doz::platform::Services platform,
                                                          const std::string& path);
 
 // The header's table offset, read from the file itself.
