@@ -49,7 +49,6 @@ PackedArchive::PackedArchive(platform::Files& files, platform::System& system,
     }
     const ArchiveHeader header = ParseHeader(headerBytes);
     entryCount_ = header.entryCount;
-    fileSize_ = files_.FileSize(file_.Get());
 
     mapping_ = platform::OwnedHandle(files_, files_.CreateReadOnlyMapping(file_.Get()));
     if (!mapping_.Valid()) {
@@ -99,8 +98,7 @@ const ElementCopy& PackedArchive::ChooseCopy(std::span<const ElementCopy> copies
     return *choice;
 }
 
-const std::byte* PackedArchive::Issue(const ElementCopy& copy, const char* name,
-                                     bool movePosition) {
+PackedArchive::MappedCopy PackedArchive::MapCopy(const ElementCopy& copy, const char* name) {
     const std::uint32_t viewStart = copy.offset & ~(kViewAlignment - 1);
     const std::uint32_t delta = copy.offset - viewStart;
     // A scrambled copy is read as whole words from its start: the view covers
@@ -117,26 +115,24 @@ const std::byte* PackedArchive::Issue(const ElementCopy& copy, const char* name,
         ThrowError(CP932("%s: マップできません (%d)"), name, int(files_.LastError()));
     }
 
-    IssuedElement issued;
+    MappedCopy mapped;
+    IssuedElement& issued = mapped.issued;
     issued.size = copy.size;
-    const std::byte* block = view.Get() + delta;
+    mapped.block = view.Get() + delta;
     if (copy.Scrambled()) {
         issued.buffer = std::make_unique_for_overwrite<std::byte[]>(std::size_t(copy.WordCount()) * 4);
-        Descramble(block, issued.buffer.get(), copy.WordCount(), copy.seedA, copy.seedB);
-        block = issued.buffer.get();
+        Descramble(mapped.block, issued.buffer.get(), copy.WordCount(), copy.seedA, copy.seedB);
+        mapped.block = issued.buffer.get();
         view.Reset();  // the view is of no further use
     } else {
         issued.view = std::move(view);
     }
-    std::lock_guard lock(mutex_);
-    issued_.insert_or_assign(block, std::move(issued));
-    if (movePosition) {
-        // A plain read leaves the position at the middle of the copy, a
-        // scrambled one at its end.
-        const std::uint32_t advance = copy.Scrambled() ? copy.size : copy.size / 2;
-        currentPosition_ = std::int32_t(copy.offset + advance);
-    }
-    return block;
+    return mapped;
+}
+
+const std::byte* PackedArchive::HandOut(MappedCopy mapped) {
+    issued_.insert_or_assign(mapped.block, std::move(mapped.issued));
+    return mapped.block;
 }
 
 const std::byte* PackedArchive::GetElement(std::uint8_t type, const char* name) {
@@ -149,11 +145,19 @@ const std::byte* PackedArchive::GetElement(std::uint8_t type, const char* name) 
         std::lock_guard lock(mutex_);
         chosen = ChooseCopy(copies);
     }
-    return Issue(chosen, name, true);
+    MappedCopy mapped = MapCopy(chosen, name);
+    std::lock_guard lock(mutex_);
+    // A plain read leaves the position at the middle of the copy, a
+    // scrambled one at its end.
+    const std::uint32_t advance = chosen.Scrambled() ? chosen.size : chosen.size / 2;
+    currentPosition_ = std::int32_t(chosen.offset + advance);
+    return HandOut(std::move(mapped));
 }
 
 const std::byte* PackedArchive::ReadCopy(const ElementCopy& copy, const char* name) {
-    return Issue(copy, name, false);
+    MappedCopy mapped = MapCopy(copy, name);
+    std::lock_guard lock(mutex_);
+    return HandOut(std::move(mapped));
 }
 
 void PackedArchive::FreeElement(const void* block) {

@@ -36,7 +36,6 @@ public:
     std::int32_t CurrentPosition() const;
     bool MediaLocked() const { return mediaLock_.locked; }
     std::uint32_t EntryCount() const { return entryCount_; }
-    std::uint32_t FileSize() const { return fileSize_; }
     // Reads one particular copy (as GetElement would after choosing it); the
     // block is given back with FreeElement. Does not move the current position.
     const std::byte* ReadCopy(const ElementCopy& copy, const char* name);
@@ -57,18 +56,24 @@ private:
         ~MediaLock();
     };
 
+    // A copy mapped (and descrambled), not yet handed out.
+    struct MappedCopy {
+        const std::byte* block = nullptr;
+        IssuedElement issued;
+    };
+
     // The copy nearest the current position (the caller holds mutex_).
     const ElementCopy& ChooseCopy(std::span<const ElementCopy> copies) const;
-    // Maps (and descrambles) one copy and records the block handed out; a
-    // request (not a ReadCopy) also moves the current position.
-    const std::byte* Issue(const ElementCopy& copy, const char* name, bool movePosition);
+    // Maps (and descrambles) one copy; raises through ThrowError.
+    MappedCopy MapCopy(const ElementCopy& copy, const char* name);
+    // Records the block as handed out and returns it (the caller holds mutex_).
+    const std::byte* HandOut(MappedCopy mapped);
 
     platform::Files& files_;
     platform::OwnedHandle file_;
     platform::OwnedHandle mapping_;
     MediaLock mediaLock_;
     std::uint32_t entryCount_ = 0;
-    std::uint32_t fileSize_ = 0;
     ArchiveIndex index_;
 
     // Guards currentPosition_ and issued_: FreeElement also comes from the

@@ -339,6 +339,21 @@ TEST_F(PackedArchiveTest, RefusedOnASystemThatDoesNotQualify) {
     EXPECT_TRUE(platform.CallsOf("Read").empty());
 }
 
+// Opening asks the system only for the lock, and the file for no more than
+// the header and the table.
+TEST_F(PackedArchiveTest, OpeningReadsTheHeaderAndMapsTheTableOnly) {
+    ArchiveLayout layout;
+    layout.copies = {Copy('b', "A", 12, Bytes("a")), Copy('b', "B", 16, Bytes("b"))};
+    layout.tableOffset = 65536;
+    const auto archive = Open(layout, 'C');
+    std::vector<std::string> calls = platform.Calls();
+    ASSERT_FALSE(calls.empty());
+    calls.erase(calls.begin());  // "OpenForReading <path>", made by the fixture
+    EXPECT_EQ(calls, (std::vector<std::string>{"SystemQualifies", "LockRemovableMedium 3 lock", "Seek 0",
+                                               "Read 12", "CreateReadOnlyMapping", "MapReadOnlyView 65536 64",
+                                               "UnmapView"}));
+}
+
 TEST_F(PackedArchiveTest, GrantedLockIsReleasedAtCloseRefusedLockIsNot) {
     ArchiveLayout layout;
     layout.copies = {Copy('b', "A", 12, Bytes("a"))};

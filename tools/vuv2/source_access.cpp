@@ -1,5 +1,6 @@
 #include "source_access.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -65,6 +66,14 @@ std::uint32_t ReadTableOffset(const std::string& path) {
     const auto header = ReadHeaderBytes(path, got);
     if (got < header.size()) throw ToolError(path + ": the header is cut short");
     return doz::archive::ParseHeader(header.data()).tableOffset;
+}
+
+std::uint64_t ReadFileSize(const std::string& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) {
+        throw ToolError(path + ": cannot read its size: " + std::strerror(errno));
+    }
+    return std::uint64_t(status.st_size);
 }
 
 }  // namespace vuv2

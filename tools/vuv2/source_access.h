@@ -33,6 +33,9 @@ std::unique_ptr<doz::archive::PackedArchive> OpenArchive(doz::platform::Services
 // The header's table offset, read from the file itself.
 std::uint32_t ReadTableOffset(const std::string& path);
 
+// The file's whole size, also beyond 4 GiB.
+std::uint64_t ReadFileSize(const std::string& path);
+
 // A block of a source, given back when the holder goes.
 class HeldBlock {
 public:
