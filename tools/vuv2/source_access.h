@@ -37,19 +37,6 @@ std::uint32_t ReadTableOffset(const std::string& path);
 std::uint64_t ReadFileSize(const std::string& path);
 
 // A block of a source, given back when the holder goes.
-class HeldBlock {
-public:
-    HeldBlock(doz::archive::ElementSource& source, const std::byte* block)
-        : source_(source), block_(block) {}
-    HeldBlock(const HeldBlock&) = delete;
-    HeldBlock& operator=(const HeldBlock&) = delete;
-    ~HeldBlock() { source_.FreeElement(block_); }
-
-    std::span<const std::byte> Bytes() const { return {block_, source_.GetSize(block_)}; }
-
-private:
-    doz::archive::ElementSource& source_;
-    const std::byte* block_;
-};
+using doz::archive::HeldBlock;
 
 }  // namespace vuv2
