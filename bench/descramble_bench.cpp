@@ -5,8 +5,10 @@
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "archive/descramble.h"
+#include "descramble_variants.h"
 
 namespace doz::bench {
 namespace {
@@ -50,34 +52,67 @@ void BM_Descramble64MiB(benchmark::State& state) {
     const std::size_t sourceOffset = std::size_t(state.range(0));
     for (auto _ : state) {
         archive::Descramble(buffers.source.get() + sourceOffset, buffers.target.get(), kBytes / 4, kSeedA,
-                            kSeedB, archive::OutputMemory::kInUse);
+                            kSeedB);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(kBytes));
 }
 BENCHMARK(BM_Descramble64MiB)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// Every loop with both kinds of store, to see what each contributes.
-// Arguments: the loop (KeyLoop), then 1 for streaming stores.
+// Each of the library's loops. The argument is the loop (KeyLoop).
 void BM_DescrambleWith64MiB(benchmark::State& state) {
     const auto loop = archive::KeyLoop(state.range(0));
-    const auto stores = state.range(1) != 0 ? archive::Stores::kStreaming : archive::Stores::kCached;
     if (!archive::KeyLoopAvailable(loop)) {
-        state.SkipWithError("loop not available on this processor");
+        state.SkipWithError("loop not compiled in");
         return;
     }
     WarmBuffers& buffers = Buffers();
     for (auto _ : state) {
-        archive::DescrambleWith(loop, stores, buffers.source.get(), buffers.target.get(), kBytes / 4, kSeedA,
-                                kSeedB);
+        archive::DescrambleWith(loop, buffers.source.get(), buffers.target.get(), kBytes / 4, kSeedA, kSeedB);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(kBytes));
 }
 BENCHMARK(BM_DescrambleWith64MiB)
-    ->ArgNames({"loop", "streaming"})
-    ->ArgsProduct({{int(archive::KeyLoop::kPortable), int(archive::KeyLoop::kSse2), int(archive::KeyLoop::kAvx2)},
-                   {0, 1}})
+    ->ArgName("loop")
+    ->DenseRange(int(archive::KeyLoop::kPortable), int(archive::KeyLoop::kSse2))
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// Whether `variant` gives the library's words, at an output that takes an
+// aligning head and with a tail: a variant that is wrong is not measured.
+bool VariantMatchesTheLibrary(DescrambleVariant variant) {
+    constexpr std::size_t kWords = 4099;
+    const std::byte* source = Buffers().source.get() + 1;
+    std::vector<std::byte> expected(4 * kWords);
+    std::vector<std::byte> actual(4 * kWords + 8);
+    archive::Descramble(source, expected.data(), kWords, kSeedA, kSeedB);
+    DescrambleWithVariant(variant, source, actual.data() + 4, kWords, kSeedA, kSeedB);
+    return std::memcmp(expected.data(), actual.data() + 4, expected.size()) == 0;
+}
+
+// Loops and stores the library leaves out. The argument is the variant
+// (DescrambleVariant).
+void BM_DescrambleVariant64MiB(benchmark::State& state) {
+    const auto variant = DescrambleVariant(state.range(0));
+    if (!VariantAvailable(variant)) {
+        state.SkipWithError("variant not available on this processor");
+        return;
+    }
+    if (!VariantMatchesTheLibrary(variant)) {
+        state.SkipWithError("variant gives other words than the library");
+        return;
+    }
+    WarmBuffers& buffers = Buffers();
+    for (auto _ : state) {
+        DescrambleWithVariant(variant, buffers.source.get(), buffers.target.get(), kBytes / 4, kSeedA, kSeedB);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(kBytes));
+}
+BENCHMARK(BM_DescrambleVariant64MiB)
+    ->ArgName("variant")
+    ->DenseRange(int(DescrambleVariant::kSse2Streaming), int(DescrambleVariant::kAvx2Streaming))
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 

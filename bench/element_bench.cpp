@@ -12,7 +12,7 @@
 
 #include "archive/packed_archive.h"
 #include "platform/owned.h"
-#include "platform/platform.h"
+#include "platform/services.h"
 #include "platform/posix/unique_fd.h"
 #include "temp_archive.h"
 
@@ -53,9 +53,9 @@ archive::ArchiveLayout ElementLayout() {
 // file for the baselines.
 struct ElementArchive {
     TempArchive file{ElementLayout()};
-    platform::Platform& platform = platform::DefaultPlatform();
-    archive::PackedArchive archive{platform, platform::OwnedHandle(platform, platform.OpenForReading(file.Path())),
-                                   0};
+    platform::Files& platform = platform::DefaultServices().files;
+    archive::PackedArchive archive{platform, platform::DefaultServices().system,
+                                   platform::OwnedHandle(platform, platform.OpenForReading(file.Path())), 0};
     platform::OwnedHandle baselineFile{platform, platform.OpenForReading(file.Path())};
     platform::OwnedHandle baselineMapping{platform, platform.CreateReadOnlyMapping(baselineFile.Get())};
 

@@ -9,7 +9,7 @@
 
 #include "archive/packed_archive.h"
 #include "platform/owned.h"
-#include "platform/platform.h"
+#include "platform/services.h"
 #include "temp_archive.h"
 
 namespace doz::bench {
@@ -45,12 +45,13 @@ TempArchive& ManyEntries() {
 }
 
 void BM_OpenArchive100k(benchmark::State& state) {
-    platform::Platform& platform = platform::DefaultPlatform();
+    const platform::Services services = platform::DefaultServices();
     const std::string& path = ManyEntries().Path();
     double bytesPerEntry = 0;
     for (auto _ : state) {
         auto opened = std::make_unique<archive::PackedArchive>(
-            platform, platform::OwnedHandle(platform, platform.OpenForReading(path)), 0);
+            services.files, services.system,
+            platform::OwnedHandle(services.files, services.files.OpenForReading(path)), 0);
         bytesPerEntry = double(opened->Index().MemoryUsage()) / double(opened->EntryCount());
         benchmark::DoNotOptimize(opened.get());
     }
@@ -61,7 +62,7 @@ BENCHMARK(BM_OpenArchive100k)->UseRealTime()->Unit(benchmark::kMillisecond);
 // The least an open can do: open the file, map its table, read every byte of
 // it once, and let go of it all.
 void BM_ReadTable100k(benchmark::State& state) {
-    platform::Platform& platform = platform::DefaultPlatform();
+    platform::Files& platform = platform::DefaultServices().files;
     const std::string& path = ManyEntries().Path();
     constexpr std::uint32_t kTableBytes = kEntries * archive::kEntrySize;
     for (auto _ : state) {

@@ -18,7 +18,7 @@
 #include "frame/error.h"
 #include "fuzz_files.h"
 #include "platform/owned.h"
-#include "platform/platform.h"
+#include "platform/services.h"
 
 namespace {
 
@@ -86,11 +86,12 @@ void ReadEveryElement(PackedArchive& archive) {
 }
 
 void OpenAndRead(const std::string& path) {
-    auto& platform = doz::platform::DefaultPlatform();
+    const auto platform = doz::platform::DefaultServices();
     std::unique_ptr<PackedArchive> archive;
     try {
         archive = std::make_unique<PackedArchive>(
-            platform, doz::platform::OwnedHandle(platform, platform.OpenForReading(path)), '\0');
+            platform.files, platform.system,
+            doz::platform::OwnedHandle(platform.files, platform.files.OpenForReading(path)), '\0');
     } catch (const doz::frame::Error&) {
         return;
     }
@@ -99,9 +100,8 @@ void OpenAndRead(const std::string& path) {
 }
 
 void OpenThroughFactory(const std::string& path) {
-    auto& platform = doz::platform::DefaultPlatform();
     try {
-        const auto source = doz::archive::OpenElementSource(platform, path);
+        const auto source = doz::archive::OpenElementSource(doz::platform::DefaultServices(), path);
         if (auto* archive = dynamic_cast<PackedArchive*>(source.get())) ReadEveryElement(*archive);
     } catch (const doz::frame::Error&) {
     }

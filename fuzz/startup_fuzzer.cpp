@@ -12,7 +12,7 @@
 #include "archive/element_source.h"
 #include "frame/error.h"
 #include "fuzz_files.h"
-#include "platform/platform.h"
+#include "platform/services.h"
 #include "platform/posix/ini_reader.h"
 
 namespace {
@@ -45,14 +45,14 @@ void LookUp(std::string_view text, const std::string& path, const std::string& s
     const std::string value = LookUpProfileString(text, section, key, fallback);
     Check(value.size() <= kProfileValueLimit);
     if (fallback.find('\0') == std::string::npos) Check(value.find('\0') == std::string::npos);
-    const std::string viaFile = doz::platform::DefaultPlatform().ReadProfileString(section, key, fallback, path);
+    const std::string viaFile = doz::platform::DefaultServices().system.ReadProfileString(section, key, fallback, path);
     Check(viaFile == value);
 }
 
 void BuildDirectorySource(const std::string& path) {
-    auto& platform = doz::platform::DefaultPlatform();
+    const auto platform = doz::platform::DefaultServices();
     try {
-        doz::archive::DirectorySource source(platform, path);
+        doz::archive::DirectorySource source(platform.files, platform.system, path);
         for (const auto& [type, directory] : source.Layout().directories) Check(directory.size() <= kProfileValueLimit);
         for (const auto& [type, extension] : source.Layout().extensions) Check(extension.size() <= kProfileValueLimit);
         for (std::uint8_t type : {doz::archive::kScenarioType, doz::archive::kBitmapType, doz::archive::kWaveType,

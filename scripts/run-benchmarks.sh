@@ -1,20 +1,21 @@
 #!/bin/sh
-# Builds the benchmarks of the `native` preset (optimised, DOZ_BUILD_BENCH=ON)
-# and runs them all; at the end each operation's ratio to its baseline,
-# measured in the same run, is printed with its target.
+# Builds the benchmarks with the `bench` preset (the `native` build with
+# DOZ_BUILD_BENCH=ON; needs Google Benchmark) and runs them all; at the end
+# each operation's ratio to its baseline, measured in the same run, is printed
+# with its target.
 #
 #   scripts/run-benchmarks.sh [benchmark flags...]
 #
 # Flags go to the benchmark binary, for instance --benchmark_repetitions=9,
 # --benchmark_filter=Descramble, or --doz_strict (exit status 1 when a target
 # is missed). BENCH_BUILD_DIR overrides the build directory (default
-# build/native, the preset's own).
+# build/bench, the preset's own).
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${BENCH_BUILD_DIR:-$root/build/native}
+build=${BENCH_BUILD_DIR:-$root/build/bench}
 
 cd "$root"
-cmake --preset native -B "$build"
+cmake --preset bench -B "$build"
 cmake --build "$build" -j 2 --target doz_bench
 exec "$build/bench/doz_bench" --benchmark_report_aggregates_only=true "$@"

@@ -51,13 +51,6 @@ void SerializeHeader(const ArchiveHeader& header, std::byte* p) {
     StoreLe32(p + 8, header.tableOffset);
 }
 
-TableEntry ParseEntry(const std::byte* p) {
-    TableEntry entry;
-    entry.key = ElementKey::FromEntry(std::to_integer<std::uint8_t>(p[0]), p + 1);
-    entry.copy = ParseCopy(p);
-    return entry;
-}
-
 ElementCopy ParseCopy(const std::byte* p) {
     return ElementCopy{LoadLe32(p + 16), LoadLe32(p + 20), LoadLe32(p + 24), LoadLe32(p + 28)};
 }

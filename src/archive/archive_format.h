@@ -70,14 +70,8 @@ struct ElementCopy {
     std::uint32_t WordCount() const { return size / 4 + (size % 4 != 0 ? 1 : 0); }
 };
 
-struct TableEntry {
-    ElementKey key;
-    ElementCopy copy;
-};
-
 ArchiveHeader ParseHeader(const std::byte* twelveBytes);
 void SerializeHeader(const ArchiveHeader& header, std::byte* twelveBytes);
-TableEntry ParseEntry(const std::byte* thirtyTwoBytes);
 // Only the copy fields (offset, size, seeds) of an entry.
 ElementCopy ParseCopy(const std::byte* thirtyTwoBytes);
 // Writes an entry; the name is cut to 15 bytes.

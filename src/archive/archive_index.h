@@ -1,6 +1,10 @@
 // The index of a packed archive: every table entry grouped by element key,
-// the copies of each key kept in table order. Compact: at most 48 bytes per
-// entry (copies 16, key group 24, hash slot 8 at load factor 1/2).
+// the copies of each key kept in table order. Compact: once built, at most 56
+// bytes per entry (copy 16; key group 24 when every key is distinct; hash
+// slots up to 16, as the slot count is the power of two at or above twice the
+// entry count, which is nearly four 4-byte slots per entry just above a power
+// of two). While it is built, up to 68 bytes per entry for a moment: each
+// entry's group number (4) and the untrimmed group array (24) come on top.
 #pragma once
 
 #include <cstddef>

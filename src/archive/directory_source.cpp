@@ -6,8 +6,9 @@
 
 namespace doz::archive {
 
-DirectorySource::DirectorySource(platform::Platform& platform, const std::string& startupFilePath)
-    : platform_(platform), layout_(ReadStartupFile(platform, startupFilePath)) {}
+DirectorySource::DirectorySource(platform::Files& files, platform::System& system,
+                                 const std::string& startupFilePath)
+    : files_(files), layout_(ReadStartupFile(system, startupFilePath)) {}
 
 std::string DirectorySource::ElementPath(std::uint8_t type, const std::string& name) const {
     const auto directory = layout_.directories.find(type);
@@ -25,22 +26,22 @@ std::string DirectorySource::ElementPath(std::uint8_t type, const std::string& n
 const std::byte* DirectorySource::GetElement(std::uint8_t type, const char* name) {
     const std::string path = ElementPath(type, name);
 
-    platform::OwnedHandle file(platform_, platform_.OpenForReading(path));
+    platform::OwnedHandle file(files_, files_.OpenForReading(path));
     if (!file.Valid()) {
         DOZ_RAISE("%s: ファイルがオープンできません(%d)", path.c_str(),
-                   int(platform_.LastError()));
+                   int(files_.LastError()));
     }
-    platform::OwnedHandle mapping(platform_, platform_.CreateReadOnlyMapping(file.Get()));
+    platform::OwnedHandle mapping(files_, files_.CreateReadOnlyMapping(file.Get()));
     if (!mapping.Valid()) {
-        const int code = int(platform_.LastError());
+        const int code = int(files_.LastError());
         DOZ_RAISE("%s: ファイルマッピングが作成できません(%d)", path.c_str(), code);
     }
-    platform::OwnedView view(platform_, platform_.MapReadOnlyView(mapping.Get(), 0, 0));
+    platform::OwnedView view(files_, files_.MapReadOnlyView(mapping.Get(), 0, 0));
     if (view.Get() == nullptr) {
-        const int code = int(platform_.LastError());
+        const int code = int(files_.LastError());
         DOZ_RAISE("%s: ファイルのビューがマップできません(%d)", path.c_str(), code);
     }
-    const std::uint32_t size = platform_.FileSize(file.Get());
+    const std::uint32_t size = files_.FileSize(file.Get());
 
     // The owners let go only once the block is recorded: a failure to record
     // it (out of memory) releases the view, the mapping and the file.
@@ -55,9 +56,9 @@ void DirectorySource::FreeElement(const void* block) {
     auto node = issued_.extract(block);
     lock.unlock();
     if (node.empty()) return;  // not handed out by this source: nothing is released
-    platform_.UnmapView(block);
-    platform_.Close(node.mapped().mappingHandle);
-    platform_.Close(node.mapped().fileHandle);
+    files_.UnmapView(block);
+    files_.Close(node.mapped().mappingHandle);
+    files_.Close(node.mapped().fileHandle);
 }
 
 std::uint32_t DirectorySource::GetSize(const void* block) {

@@ -9,14 +9,17 @@
 #include "archive/element_source.h"
 #include "archive/startup_file.h"
 #include "frame/mutex.h"
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/system.h"
 
 namespace doz::archive {
 
 class DirectorySource final : public ElementSource {
 public:
-    // Reads the startup file at `startupFilePath`; raises through ThrowError.
-    DirectorySource(platform::Platform& platform, const std::string& startupFilePath);
+    // Reads the startup file at `startupFilePath` through `system`, then
+    // reads elements through `files`; raises through ThrowError.
+    DirectorySource(platform::Files& files, platform::System& system,
+                    const std::string& startupFilePath);
     // Elements still handed out stay mapped, with their files open, until the
     // process ends.
     ~DirectorySource() override = default;
@@ -37,7 +40,7 @@ private:
         std::uint32_t size = 0;
     };
 
-    platform::Platform& platform_;
+    platform::Files& files_;
     StartupFile layout_;
     frame::Mutex mutex_;  // guards issued_ against FreeElement from the MIDI completion thread
     std::unordered_map<const void*, IssuedFile> issued_;

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace doz::archive {
 
@@ -29,6 +30,24 @@ public:
     virtual void FreeElement(const void* block) = 0;
     // Exact size of a block this source handed out and that is still out; 0 otherwise.
     virtual std::uint32_t GetSize(const void* block) = 0;
+};
+
+// A block handed out by a source, given back to it when the holder goes.
+class HeldBlock {
+public:
+    // Takes over `block`, which `source` has just handed out.
+    HeldBlock(ElementSource& source, const std::byte* block) : source_(source), block_(block) {}
+    HeldBlock(const HeldBlock&) = delete;
+    HeldBlock& operator=(const HeldBlock&) = delete;
+    ~HeldBlock() { source_.FreeElement(block_); }
+
+    const std::byte* Get() const { return block_; }
+    std::uint32_t Size() const { return source_.GetSize(block_); }
+    std::span<const std::byte> Bytes() const { return {block_, Size()}; }
+
+private:
+    ElementSource& source_;
+    const std::byte* block_;
 };
 
 }  // namespace doz::archive

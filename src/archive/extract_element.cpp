@@ -5,42 +5,25 @@
 #include "platform/owned.h"
 
 namespace doz::archive {
-namespace {
 
-// Gives an element back when it goes out of scope.
-class HeldElement {
-public:
-    HeldElement(ElementSource& source, const std::byte* block) : source_(source), block_(block) {}
-    HeldElement(const HeldElement&) = delete;
-    HeldElement& operator=(const HeldElement&) = delete;
-    ~HeldElement() { source_.FreeElement(block_); }
-    const std::byte* Get() const { return block_; }
-
-private:
-    ElementSource& source_;
-    const std::byte* block_;
-};
-
-}  // namespace
-
-void ExtractElement(platform::Platform& platform, ElementSource& source, std::uint8_t type,
+void ExtractElement(platform::Files& files, ElementSource& source, std::uint8_t type,
                     const char* name, const char* fileName) {
-    const HeldElement element(source, source.GetElement(type, name));
+    const HeldBlock element(source, source.GetElement(type, name));
 
-    platform::OwnedHandle file(platform, platform.CreateForWriting(fileName));
+    platform::OwnedHandle file(files, files.CreateForWriting(fileName));
     if (!file.Valid()) {
         DOZ_RAISE("%s: ファイルが作成できません (%d)", fileName,
-                          int(platform.LastError()));
+                          int(files.LastError()));
     }
-    const std::uint32_t size = source.GetSize(element.Get());
+    const std::uint32_t size = element.Size();
     std::uint32_t written = 0;
-    if (!platform.Write(file.Get(), element.Get(), size, written) || written < size) {
+    if (!files.Write(file.Get(), element.Get(), size, written) || written < size) {
         DOZ_RAISE("%s: ファイルへ書き込めません (%d)", fileName,
-                          int(platform.LastError()));
+                          int(files.LastError()));
     }
     if (!file.Reset()) {
         DOZ_RAISE("%s: ファイルがクローズできません (%d)", fileName,
-                          int(platform.LastError()));
+                          int(files.LastError()));
     }
 }
 

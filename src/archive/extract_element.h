@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "archive/element_source.h"
-#include "platform/platform.h"
+#include "platform/files.h"
 
 namespace doz::archive {
 
@@ -12,7 +12,7 @@ namespace doz::archive {
 // one write, closes the file and gives the element back. Raises through
 // ThrowError; on an error the created file is closed (it stays on disk) and
 // the element is given back.
-void ExtractElement(platform::Platform& platform, ElementSource& source, std::uint8_t type,
+void ExtractElement(platform::Files& files, ElementSource& source, std::uint8_t type,
                     const char* name, const char* fileName);
 
 }  // namespace doz::archive

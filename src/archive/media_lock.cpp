@@ -11,10 +11,10 @@ std::uint8_t DriveNumber(char driveLetter) {
     return 0;
 }
 
-bool LockRemovableMedia(platform::Platform& platform, char driveLetter, bool lock) {
+bool LockRemovableMedia(platform::System& system, char driveLetter, bool lock) {
     // The check runs on every call, unlock included, before anything else.
-    if (!platform.SystemQualifies()) DOZ_RAISE("Windows 95 以外では動作しません");
-    return platform.LockRemovableMedium(DriveNumber(driveLetter), lock);
+    if (!system.SystemQualifies()) DOZ_RAISE("Windows 95 以外では動作しません");
+    return system.LockRemovableMedium(DriveNumber(driveLetter), lock);
 }
 
 }  // namespace doz::archive

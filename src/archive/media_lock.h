@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/platform.h"
+#include "platform/system.h"
 
 namespace doz::archive {
 
@@ -13,8 +13,8 @@ namespace doz::archive {
 std::uint8_t DriveNumber(char driveLetter);
 
 // Checks the system (raising "Windows 95 以外では動作しません" when it does
-// not qualify), then asks the platform to lock or unlock the medium in the
+// not qualify), then asks the system service to lock or unlock the medium in the
 // drive. Returns whether the request was carried out; a refusal is no error.
-bool LockRemovableMedia(platform::Platform& platform, char driveLetter, bool lock);
+bool LockRemovableMedia(platform::System& system, char driveLetter, bool lock);
 
 }  // namespace doz::archive

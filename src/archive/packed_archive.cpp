@@ -23,24 +23,24 @@ constexpr std::uint64_t RoundUpTo4(std::uint64_t n) { return (n + 3) & ~std::uin
 PackedArchive::MediaLock::~MediaLock() {
     if (!locked) return;
     try {
-        LockRemovableMedia(*platform, driveLetter, false);  // the result is of no use here
+        LockRemovableMedia(*system, driveLetter, false);  // the result is of no use here
     } catch (...) {
         // A failed system check at unlock changes nothing for the caller.
     }
 }
 
-PackedArchive::PackedArchive(platform::Platform& platform, platform::OwnedHandle file,
-                             char driveLetter)
-    : platform_(platform), file_(std::move(file)) {
-    mediaLock_.platform = &platform_;
+PackedArchive::PackedArchive(platform::Files& files, platform::System& system,
+                             platform::OwnedHandle file, char driveLetter)
+    : files_(files), file_(std::move(file)) {
+    mediaLock_.system = &system;
     mediaLock_.driveLetter = driveLetter;
-    mediaLock_.locked = LockRemovableMedia(platform_, driveLetter, true);
+    mediaLock_.locked = LockRemovableMedia(system, driveLetter, true);
 
     std::byte headerBytes[kHeaderSize];
     std::uint32_t bytesRead = 0;
-    const bool seeked = platform_.Seek(file_.Get(), 0, platform::SeekOrigin::kBegin);
-    if (!seeked || !platform_.Read(file_.Get(), headerBytes, kHeaderSize, bytesRead)) {
-        DOZ_RAISE("vuv2: ヘッダが読み込めません (%d)", int(platform_.LastError()));
+    const bool seeked = files_.Seek(file_.Get(), 0, platform::SeekOrigin::kBegin);
+    if (!seeked || !files_.Read(file_.Get(), headerBytes, kHeaderSize, bytesRead)) {
+        DOZ_RAISE("vuv2: ヘッダが読み込めません (%d)", int(files_.LastError()));
     }
     if (bytesRead < kHeaderSize) {
         // A short read is no system failure; report it as the end of the file.
@@ -48,11 +48,12 @@ PackedArchive::PackedArchive(platform::Platform& platform, platform::OwnedHandle
     }
     const ArchiveHeader header = ParseHeader(headerBytes);
     entryCount_ = header.entryCount;
-    fileSize_ = platform_.FileSize(file_.Get());
+    // The views of copies near the end of the file are cut at its end.
+    fileSize_ = files_.FileSize(file_.Get());
 
-    mapping_ = platform::OwnedHandle(platform_, platform_.CreateReadOnlyMapping(file_.Get()));
+    mapping_ = platform::OwnedHandle(files_, files_.CreateReadOnlyMapping(file_.Get()));
     if (!mapping_.Valid()) {
-        DOZ_RAISE("vuv2: ファイルマッピングが作成できません (%d)", int(platform_.LastError()));
+        DOZ_RAISE("vuv2: ファイルマッピングが作成できません (%d)", int(files_.LastError()));
     }
 
     // An empty table needs no view (a view of length 0 would reach to the end
@@ -66,10 +67,10 @@ PackedArchive::PackedArchive(platform::Platform& platform, platform::OwnedHandle
         }
         if (header.tableOffset == 0) return;
         const platform::OwnedView lastBlock(
-            platform_, platform_.MapReadOnlyView(mapping_.Get(), header.tableOffset - kViewAlignment,
-                                                 kViewAlignment));
+            files_, files_.MapReadOnlyView(mapping_.Get(), header.tableOffset - kViewAlignment,
+                                           kViewAlignment));
         if (lastBlock.Get() == nullptr) {
-            DOZ_RAISE("vuv2: テーブルがマップできません (%d)", int(platform_.LastError()));
+            DOZ_RAISE("vuv2: テーブルがマップできません (%d)", int(files_.LastError()));
         }
         return;
     }
@@ -78,10 +79,10 @@ PackedArchive::PackedArchive(platform::Platform& platform, platform::OwnedHandle
         DOZ_RAISE("vuv2: テーブルがマップできません (%d)", int(kArithmeticOverflow));
     }
     const platform::OwnedView table(
-        platform_,
-        platform_.MapReadOnlyView(mapping_.Get(), header.tableOffset, std::uint32_t(tableLength)));
+        files_,
+        files_.MapReadOnlyView(mapping_.Get(), header.tableOffset, std::uint32_t(tableLength)));
     if (table.Get() == nullptr) {
-        DOZ_RAISE("vuv2: テーブルがマップできません (%d)", int(platform_.LastError()));
+        DOZ_RAISE("vuv2: テーブルがマップできません (%d)", int(files_.LastError()));
     }
     index_ = ArchiveIndex(table.Get(), entryCount_);
 }
@@ -113,8 +114,7 @@ const ElementCopy& PackedArchive::ChooseCopy(std::span<const ElementCopy> copies
     return *choice;
 }
 
-const std::byte* PackedArchive::Issue(const ElementCopy& copy, const char* name,
-                                     bool movePosition) {
+PackedArchive::MappedCopy PackedArchive::MapCopy(const ElementCopy& copy, const char* name) {
     const std::uint32_t viewStart = copy.offset & ~(kViewAlignment - 1);
     const std::uint32_t delta = copy.offset - viewStart;
     // A scrambled copy is read as whole words from its start: the view covers
@@ -132,41 +132,39 @@ const std::byte* PackedArchive::Issue(const ElementCopy& copy, const char* name,
         DOZ_RAISE("%s: マップできません (%d)", name, int(kArithmeticOverflow));
     }
     platform::OwnedView view(
-        platform_, platform_.MapReadOnlyView(mapping_.Get(), viewStart, std::uint32_t(viewLength)));
+        files_, files_.MapReadOnlyView(mapping_.Get(), viewStart, std::uint32_t(viewLength)));
     if (view.Get() == nullptr) {
-        DOZ_RAISE("%s: マップできません (%d)", name, int(platform_.LastError()));
+        DOZ_RAISE("%s: マップできません (%d)", name, int(files_.LastError()));
     }
 
-    IssuedElement issued;
+    MappedCopy mapped;
+    IssuedElement& issued = mapped.issued;
     issued.size = copy.size;
-    const std::byte* block = view.Get() + delta;
+    mapped.block = view.Get() + delta;
     if (copy.Scrambled()) {
         const std::size_t bufferSize = std::size_t(copy.WordCount()) * 4;
         issued.buffer = std::make_unique_for_overwrite<std::byte[]>(bufferSize);
         if (viewLength - delta >= bufferSize) {
-            Descramble(block, issued.buffer.get(), copy.WordCount(), copy.seedA, copy.seedB);
+            Descramble(mapped.block, issued.buffer.get(), copy.WordCount(), copy.seedA, copy.seedB);
         } else {
             // The last word is cut by the end of the file: it is taken as if
             // padded with zeros, which leaves the copy's own bytes as they are.
-            std::copy_n(block, copy.size, issued.buffer.get());
+            std::copy_n(mapped.block, copy.size, issued.buffer.get());
             std::fill(issued.buffer.get() + copy.size, issued.buffer.get() + bufferSize, std::byte{0});
             Descramble(issued.buffer.get(), issued.buffer.get(), copy.WordCount(), copy.seedA,
                        copy.seedB);
         }
-        block = issued.buffer.get();
+        mapped.block = issued.buffer.get();
         view.Reset();  // the view is of no further use
     } else {
         issued.view = std::move(view);
     }
-    std::lock_guard lock(mutex_);
-    issued_.insert_or_assign(block, std::move(issued));
-    if (movePosition) {
-        // A plain read leaves the position at the middle of the copy, a
-        // scrambled one at its end.
-        const std::uint32_t advance = copy.Scrambled() ? copy.size : copy.size / 2;
-        currentPosition_ = std::int32_t(copy.offset + advance);
-    }
-    return block;
+    return mapped;
+}
+
+const std::byte* PackedArchive::HandOut(MappedCopy mapped) {
+    issued_.insert_or_assign(mapped.block, std::move(mapped.issued));
+    return mapped.block;
 }
 
 const std::byte* PackedArchive::GetElement(std::uint8_t type, const char* name) {
@@ -184,11 +182,19 @@ const std::byte* PackedArchive::GetElement(std::uint8_t type, const char* name) 
         std::lock_guard lock(mutex_);
         chosen = ChooseCopy(copies);
     }
-    return Issue(chosen, name, true);
+    MappedCopy mapped = MapCopy(chosen, name);
+    std::lock_guard lock(mutex_);
+    // A plain read leaves the position at the middle of the copy, a
+    // scrambled one at its end.
+    const std::uint32_t advance = chosen.Scrambled() ? chosen.size : chosen.size / 2;
+    currentPosition_ = std::int32_t(chosen.offset + advance);
+    return HandOut(std::move(mapped));
 }
 
 const std::byte* PackedArchive::ReadCopy(const ElementCopy& copy, const char* name) {
-    return Issue(copy, name, false);
+    MappedCopy mapped = MapCopy(copy, name);
+    std::lock_guard lock(mutex_);
+    return HandOut(std::move(mapped));
 }
 
 void PackedArchive::FreeElement(const void* block) {

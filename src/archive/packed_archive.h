@@ -10,16 +10,19 @@
 #include "archive/element_source.h"
 #include "frame/mutex.h"
 #include "platform/owned.h"
+#include "platform/system.h"
 
 namespace doz::archive {
 
 class PackedArchive final : public ElementSource {
 public:
-    // Takes over `file` (open for reading; its position may be anywhere) and
-    // indexes the archive; `driveLetter` is the drive whose medium is locked
-    // while the archive is open (0 for none). Raises through ThrowError.
-    // A failed open releases everything it took: the lock, the mapping, the file.
-    PackedArchive(platform::Platform& platform, platform::OwnedHandle file, char driveLetter);
+    // Takes over `file` (open for reading through `files`; its position may
+    // be anywhere) and indexes the archive; `driveLetter` is the drive whose
+    // medium is locked through `system` while the archive is open (0 for
+    // none). Raises through ThrowError. A failed open releases everything it
+    // took: the lock, the mapping, the file.
+    PackedArchive(platform::Files& files, platform::System& system, platform::OwnedHandle file,
+                  char driveLetter);
     // Unlocks the medium when it was locked, then closes the mapping and the
     // file. Blocks still handed out stay readable until the process ends.
     ~PackedArchive() override;
@@ -33,7 +36,6 @@ public:
     std::int32_t CurrentPosition() const;
     bool MediaLocked() const { return mediaLock_.locked; }
     std::uint32_t EntryCount() const { return entryCount_; }
-    std::uint32_t FileSize() const { return fileSize_; }
     // Reads one particular copy (as GetElement would after choosing it); the
     // block is given back with FreeElement. Does not move the current position.
     const std::byte* ReadCopy(const ElementCopy& copy, const char* name);
@@ -48,24 +50,31 @@ private:
     };
     // Unlocks at destruction (also when the open fails after locking).
     struct MediaLock {
-        platform::Platform* platform = nullptr;
+        platform::System* system = nullptr;
         char driveLetter = 0;
         bool locked = false;
         ~MediaLock();
     };
 
+    // A copy mapped (and descrambled), not yet handed out.
+    struct MappedCopy {
+        const std::byte* block = nullptr;
+        IssuedElement issued;
+    };
+
     // The copy nearest the current position (the caller holds mutex_).
     const ElementCopy& ChooseCopy(std::span<const ElementCopy> copies) const;
-    // Maps (and descrambles) one copy and records the block handed out; a
-    // request (not a ReadCopy) also moves the current position.
-    const std::byte* Issue(const ElementCopy& copy, const char* name, bool movePosition);
+    // Maps (and descrambles) one copy; raises through ThrowError.
+    MappedCopy MapCopy(const ElementCopy& copy, const char* name);
+    // Records the block as handed out and returns it (the caller holds mutex_).
+    const std::byte* HandOut(MappedCopy mapped);
 
-    platform::Platform& platform_;
+    platform::Files& files_;
     platform::OwnedHandle file_;
     platform::OwnedHandle mapping_;
     MediaLock mediaLock_;
     std::uint32_t entryCount_ = 0;
-    std::uint32_t fileSize_ = 0;
+    std::uint32_t fileSize_ = 0;  // the low 32 bits of the file's size at open
     ArchiveIndex index_;
 
     // Guards currentPosition_ and issued_: FreeElement also comes from the

@@ -23,13 +23,13 @@ constexpr char kMissingScenario[] = "!";
 
 }  // namespace
 
-StartupFile ReadStartupFile(platform::Platform& platform, const std::string& path) {
+StartupFile ReadStartupFile(platform::System& system, const std::string& path) {
     StartupFile startup;
     // Directories first, the scenario directory leading; then the extensions.
     for (const KindKeys& kind : kKinds) {
         const bool scenario = kind.type == kScenarioType;
         std::string directory =
-            platform.ReadProfileString("Path", kind.key, scenario ? kMissingScenario : "", path);
+            system.ReadProfileString("Path", kind.key, scenario ? kMissingScenario : "", path);
         if (scenario && directory == kMissingScenario) {
             DOZ_RAISE("スタートアップファイルの形式が不正");
         }
@@ -37,7 +37,7 @@ StartupFile ReadStartupFile(platform::Platform& platform, const std::string& pat
     }
     for (const KindKeys& kind : kKinds) {
         startup.extensions.emplace(
-            kind.type, platform.ReadProfileString("Extention", kind.key, kind.defaultExtension, path));
+            kind.type, system.ReadProfileString("Extention", kind.key, kind.defaultExtension, path));
     }
     return startup;
 }

@@ -5,7 +5,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "platform/platform.h"
+#include "platform/system.h"
 
 namespace doz::archive {
 
@@ -16,6 +16,6 @@ struct StartupFile {
 
 // Reads the ten values of the startup file at `path`; raises
 // "スタートアップファイルの形式が不正" when the scenario directory is missing or "!".
-StartupFile ReadStartupFile(platform::Platform& platform, const std::string& path);
+StartupFile ReadStartupFile(platform::System& system, const std::string& path);
 
 }  // namespace doz::archive

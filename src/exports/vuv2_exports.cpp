@@ -9,7 +9,7 @@
 #include "frame/cp932.h"
 #include "frame/error.h"
 #include "frame/export_frame.h"
-#include "platform/platform.h"
+#include "platform/services.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ extern "C" {
 
 DOZ2ORAR_API HVUV2 DOZ2ORAR_CALL Vuv2Open(const char* path) {
     return RunExport<HVUV2>(nullptr, [&] {
-        auto source = doz::archive::OpenElementSource(doz::platform::DefaultPlatform(),
+        auto source = doz::archive::OpenElementSource(doz::platform::DefaultServices(),
                                                       Required(path, "Vuv2Open"));
         return reinterpret_cast<HVUV2>(source.release());
     });
@@ -67,7 +67,7 @@ DOZ2ORAR_API unsigned int DOZ2ORAR_CALL Vuv2GetSize(HVUV2 source, const void* el
 DOZ2ORAR_API int DOZ2ORAR_CALL Vuv2Extract(HVUV2 source, int type, const char* name,
                                            const char* fileName) {
     return RunExport(0, [&] {
-        doz::archive::ExtractElement(doz::platform::DefaultPlatform(), SourceOf(source, "Vuv2Extract"),
+        doz::archive::ExtractElement(doz::platform::DefaultServices().files, SourceOf(source, "Vuv2Extract"),
                                      static_cast<std::uint8_t>(type & 0xFF),
                                      Required(name, "Vuv2Extract"), Required(fileName, "Vuv2Extract"));
         return 1;

@@ -3,7 +3,7 @@
 
 #include <utility>
 
-#include "platform/platform.h"
+#include "platform/files.h"
 
 namespace doz::platform {
 
@@ -11,15 +11,15 @@ namespace doz::platform {
 class OwnedHandle {
 public:
     OwnedHandle() = default;
-    OwnedHandle(Platform& platform, Handle handle) : platform_(&platform), handle_(handle) {}
+    OwnedHandle(Files& files, Handle handle) : files_(&files), handle_(handle) {}
     OwnedHandle(const OwnedHandle&) = delete;
     OwnedHandle& operator=(const OwnedHandle&) = delete;
     OwnedHandle(OwnedHandle&& other) noexcept
-        : platform_(other.platform_), handle_(std::exchange(other.handle_, kNullHandle)) {}
+        : files_(other.files_), handle_(std::exchange(other.handle_, kNullHandle)) {}
     OwnedHandle& operator=(OwnedHandle&& other) noexcept {
         if (this != &other) {
             Reset();
-            platform_ = other.platform_;
+            files_ = other.files_;
             handle_ = std::exchange(other.handle_, kNullHandle);
         }
         return *this;
@@ -33,11 +33,11 @@ public:
     // Closes now; returns the result of the close (true when nothing was held).
     bool Reset() {
         if (!IsValid(handle_)) return true;
-        return platform_->Close(std::exchange(handle_, kNullHandle));
+        return files_->Close(std::exchange(handle_, kNullHandle));
     }
 
 private:
-    Platform* platform_ = nullptr;
+    Files* files_ = nullptr;
     Handle handle_ = kNullHandle;
 };
 
@@ -45,15 +45,15 @@ private:
 class OwnedView {
 public:
     OwnedView() = default;
-    OwnedView(Platform& platform, const std::byte* base) : platform_(&platform), base_(base) {}
+    OwnedView(Files& files, const std::byte* base) : files_(&files), base_(base) {}
     OwnedView(const OwnedView&) = delete;
     OwnedView& operator=(const OwnedView&) = delete;
     OwnedView(OwnedView&& other) noexcept
-        : platform_(other.platform_), base_(std::exchange(other.base_, nullptr)) {}
+        : files_(other.files_), base_(std::exchange(other.base_, nullptr)) {}
     OwnedView& operator=(OwnedView&& other) noexcept {
         if (this != &other) {
             Reset();
-            platform_ = other.platform_;
+            files_ = other.files_;
             base_ = std::exchange(other.base_, nullptr);
         }
         return *this;
@@ -63,11 +63,11 @@ public:
     const std::byte* Get() const { return base_; }
     const std::byte* Release() { return std::exchange(base_, nullptr); }
     void Reset() {
-        if (base_ != nullptr) platform_->UnmapView(std::exchange(base_, nullptr));
+        if (base_ != nullptr) files_->UnmapView(std::exchange(base_, nullptr));
     }
 
 private:
-    Platform* platform_ = nullptr;
+    Files* files_ = nullptr;
     const std::byte* base_ = nullptr;
 };
 

@@ -15,10 +15,10 @@ namespace doz::test {
 // A recording backend over the build's own, with the system check passed and
 // the media lock refused unless a test says otherwise.
 struct RecordedPlatform {
-    platform::RecordingPlatform platform{platform::DefaultPlatform()};
+    platform::RecordingPlatform platform{platform::DefaultServices()};
     RecordedPlatform() {
-        platform.systemQualifies = true;
-        platform.lockGranted = false;
+        platform.system.systemQualifies = true;
+        platform.system.lockGranted = false;
     }
 };
 
@@ -27,11 +27,12 @@ inline std::string WriteArchive(const TempDir& dir, const archive::ArchiveLayout
     return dir.Write(name, archive::BuildArchiveImage(layout));
 }
 
-inline std::unique_ptr<archive::PackedArchive> OpenArchive(platform::Platform& platform,
+inline std::unique_ptr<archive::PackedArchive> OpenArchive(platform::Services platform,
                                                            const std::string& path,
                                                            char driveLetter = 0) {
-    platform::OwnedHandle file(platform, platform.OpenForReading(path));
-    return std::make_unique<archive::PackedArchive>(platform, std::move(file), driveLetter);
+    platform::OwnedHandle file(platform.files, platform.files.OpenForReading(path));
+    return std::make_unique<archive::PackedArchive>(platform.files, platform.system, std::move(file),
+                                                    driveLetter);
 }
 
 inline std::string BlockText(const std::byte* block, std::uint32_t size) {

@@ -58,14 +58,13 @@ std::string LoopName(KeyLoop loop) {
     switch (loop) {
         case KeyLoop::kPortable: return "portable";
         case KeyLoop::kSse2: return "sse2";
-        case KeyLoop::kAvx2: return "avx2";
     }
     return "?";
 }
 
 std::vector<KeyLoop> AvailableLoops() {
     std::vector<KeyLoop> loops;
-    for (KeyLoop loop : {KeyLoop::kPortable, KeyLoop::kSse2, KeyLoop::kAvx2}) {
+    for (KeyLoop loop : {KeyLoop::kPortable, KeyLoop::kSse2}) {
         if (KeyLoopAvailable(loop)) loops.push_back(loop);
     }
     return loops;
@@ -77,7 +76,7 @@ constexpr std::size_t kGuardBytes = 64;
 // Descrambles `words` words read at `sourceOffset` into an output at
 // `targetOffset` of a guarded buffer; checks the words against the reference
 // and that no byte around them changed.
-void CheckOneRun(KeyLoop loop, Stores stores, std::size_t words, std::size_t sourceOffset,
+void CheckOneRun(KeyLoop loop, std::size_t words, std::size_t sourceOffset,
                  std::size_t targetOffset, Seeds seeds) {
     const auto source = RandomBytes(sourceOffset + 4 * words, unsigned(words * 31 + sourceOffset));
     const std::byte* stored = source.data() + sourceOffset;
@@ -87,7 +86,7 @@ void CheckOneRun(KeyLoop loop, Stores stores, std::size_t words, std::size_t sou
     std::vector<std::byte> storage(2 * kGuardBytes + 64 + 4 * words + targetOffset, kGuard);
     const auto misalignment = reinterpret_cast<std::uintptr_t>(storage.data()) % 64;
     const std::size_t start = kGuardBytes + (64 - misalignment) % 64 + targetOffset;
-    DescrambleWith(loop, stores, stored, storage.data() + start, words, seeds.a, seeds.b);
+    DescrambleWith(loop, stored, storage.data() + start, words, seeds.a, seeds.b);
 
     const std::vector<std::byte> actual(storage.begin() + std::ptrdiff_t(start),
                                         storage.begin() + std::ptrdiff_t(start + 4 * words));
@@ -104,18 +103,16 @@ TEST(DescrambleTest, EveryLoopMatchesTheReference) {
     // byte alignment; outputs aligned, word-aligned and not word-aligned.
     const std::size_t targetOffsets[] = {0, 4, 8, 12, 20, 1, 3};
     for (KeyLoop loop : AvailableLoops()) {
-        for (Stores stores : {Stores::kCached, Stores::kStreaming}) {
-            for (const Seeds& seeds : kSeeds) {
-                for (std::size_t words = 0; words <= 70; ++words) {
-                    for (std::size_t sourceOffset = 0; sourceOffset < 4; ++sourceOffset) {
-                        for (std::size_t targetOffset : targetOffsets) {
-                            SCOPED_TRACE(LoopName(loop) + (stores == Stores::kStreaming ? " streaming" : " cached") +
-                                         " seeds " + std::to_string(seeds.a) + "/" + std::to_string(seeds.b) +
-                                         " words " + std::to_string(words) + " source+" +
-                                         std::to_string(sourceOffset) + " target+" + std::to_string(targetOffset));
-                            CheckOneRun(loop, stores, words, sourceOffset, targetOffset, seeds);
-                            if (HasFatalFailure()) return;
-                        }
+        for (const Seeds& seeds : kSeeds) {
+            for (std::size_t words = 0; words <= 70; ++words) {
+                for (std::size_t sourceOffset = 0; sourceOffset < 4; ++sourceOffset) {
+                    for (std::size_t targetOffset : targetOffsets) {
+                        SCOPED_TRACE(LoopName(loop) + " seeds " + std::to_string(seeds.a) + "/" +
+                                     std::to_string(seeds.b) + " words " + std::to_string(words) +
+                                     " source+" + std::to_string(sourceOffset) + " target+" +
+                                     std::to_string(targetOffset));
+                        CheckOneRun(loop, words, sourceOffset, targetOffset, seeds);
+                        if (HasFatalFailure()) return;
                     }
                 }
             }
@@ -126,44 +123,26 @@ TEST(DescrambleTest, EveryLoopMatchesTheReference) {
 TEST(DescrambleTest, LongRunsMatchTheReference) {
     // Long enough that the key vectors are carried over many blocks.
     for (KeyLoop loop : AvailableLoops()) {
-        for (Stores stores : {Stores::kCached, Stores::kStreaming}) {
-            for (std::size_t words : {std::size_t{4099}, std::size_t{100003}}) {
-                SCOPED_TRACE(LoopName(loop) + " words " + std::to_string(words));
-                CheckOneRun(loop, stores, words, 1, 0, kSeeds[2]);
-                CheckOneRun(loop, stores, words, 2, 4, kSeeds[4]);
-                if (HasFatalFailure()) return;
-            }
+        for (std::size_t words : {std::size_t{4099}, std::size_t{100003}}) {
+            SCOPED_TRACE(LoopName(loop) + " words " + std::to_string(words));
+            CheckOneRun(loop, words, 1, 0, kSeeds[2]);
+            CheckOneRun(loop, words, 2, 4, kSeeds[4]);
+            if (HasFatalFailure()) return;
         }
-    }
-}
-
-TEST(DescrambleTest, LargeOutputsMatchTheReferenceWhateverTheirMemory) {
-    // From kStreamingThreshold bytes on, memory in use is written around the
-    // caches; the words must not change with that.
-    const std::size_t words = kStreamingThreshold / 4 + 3;
-    const auto source = RandomBytes(4 * words + 1, 7);
-    const auto expected = ReferenceDescramble(source.data() + 1, words, kSeeds[2]);
-    for (OutputMemory memory : {OutputMemory::kNewlyAllocated, OutputMemory::kInUse}) {
-        std::vector<std::byte> plain(4 * words + 4);
-        Descramble(source.data() + 1, plain.data() + 4, words, kSeeds[2].a, kSeeds[2].b, memory);
-        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), plain.begin() + 4));
-        EXPECT_EQ(plain[0], std::byte{0});
     }
 }
 
 TEST(DescrambleTest, InPlaceMatchesASeparateOutput) {
     // The archive descrambles a copy cut by the end of its file in place.
     for (KeyLoop loop : AvailableLoops()) {
-        for (Stores stores : {Stores::kCached, Stores::kStreaming}) {
-            for (std::size_t words : {std::size_t{1}, std::size_t{2}, std::size_t{37}, std::size_t{4099}}) {
-                SCOPED_TRACE(LoopName(loop) + " words " + std::to_string(words));
-                std::vector<std::byte> buffer(4 * words);
-                for (std::size_t i = 0; i < buffer.size(); ++i) buffer[i] = std::byte(i * 7 + 3);
-                std::vector<std::byte> separate(buffer.size());
-                DescrambleWith(loop, stores, buffer.data(), separate.data(), words, 0x1234, 0x5678);
-                DescrambleWith(loop, stores, buffer.data(), buffer.data(), words, 0x1234, 0x5678);
-                EXPECT_EQ(buffer, separate);
-            }
+        for (std::size_t words : {std::size_t{1}, std::size_t{2}, std::size_t{37}, std::size_t{4099}}) {
+            SCOPED_TRACE(LoopName(loop) + " words " + std::to_string(words));
+            std::vector<std::byte> buffer(4 * words);
+            for (std::size_t i = 0; i < buffer.size(); ++i) buffer[i] = std::byte(i * 7 + 3);
+            std::vector<std::byte> separate(buffer.size());
+            DescrambleWith(loop, buffer.data(), separate.data(), words, 0x1234, 0x5678);
+            DescrambleWith(loop, buffer.data(), buffer.data(), words, 0x1234, 0x5678);
+            EXPECT_EQ(buffer, separate);
         }
     }
 }

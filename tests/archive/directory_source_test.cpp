@@ -18,7 +18,7 @@ protected:
     platform::RecordingPlatform& platform = recorded.platform;
 
     archive::StartupFile Read(const std::string& text) {
-        return archive::ReadStartupFile(platform, dir.WriteText("START.INI", text));
+        return archive::ReadStartupFile(platform.system, dir.WriteText("START.INI", text));
     }
 };
 
@@ -61,7 +61,7 @@ TEST_F(StartupFileTest, RejectsAFileWithoutScenarioDirectory) {
     }
     // Nothing but the scenario read happens before the rejection.
     EXPECT_EQ(platform.CallsOf("ReadProfileString").back(), "ReadProfileString Path Scenario !");
-    EXPECT_EQ(ErrorText([&] { archive::ReadStartupFile(platform, dir.Native("missing.ini")); }),
+    EXPECT_EQ(ErrorText([&] { archive::ReadStartupFile(platform.system, dir.Native("missing.ini")); }),
               message);
 }
 
@@ -76,7 +76,7 @@ protected:
     platform::RecordingPlatform& platform = recorded.platform;
 
     std::unique_ptr<archive::DirectorySource> Open(const std::string& text) {
-        return std::make_unique<archive::DirectorySource>(platform,
+        return std::make_unique<archive::DirectorySource>(platform.files, platform.system,
                                                           dir.WriteText("GAME.INI", text));
     }
 };

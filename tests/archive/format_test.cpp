@@ -41,12 +41,13 @@ TEST(TableEntry, RoundTripsThroughItsBytes) {
     SerializeEntry('m', "A-VERY-LONG-NAME-INDEED", copy, bytes);
     EXPECT_EQ(std::to_integer<int>(bytes[0]), 'm');
     EXPECT_EQ(std::to_integer<int>(bytes[16]), 0x04);  // little-endian
-    const TableEntry entry = ParseEntry(bytes);
-    EXPECT_EQ(entry.key.Name(), "A-VERY-LONG-NAM");
-    EXPECT_EQ(entry.copy.offset, copy.offset);
-    EXPECT_EQ(entry.copy.size, copy.size);
-    EXPECT_EQ(entry.copy.seedA, copy.seedA);
-    EXPECT_TRUE(entry.copy.Scrambled());
+    const ElementKey key = ElementKey::FromEntry(std::to_integer<std::uint8_t>(bytes[0]), bytes + 1);
+    EXPECT_EQ(key.Name(), "A-VERY-LONG-NAM");
+    const ElementCopy parsed = ParseCopy(bytes);
+    EXPECT_EQ(parsed.offset, copy.offset);
+    EXPECT_EQ(parsed.size, copy.size);
+    EXPECT_EQ(parsed.seedA, copy.seedA);
+    EXPECT_TRUE(parsed.Scrambled());
     EXPECT_FALSE((ElementCopy{0, 5, 0, 0}.Scrambled()));
     EXPECT_EQ((ElementCopy{0, 5, 0, 1}.WordCount()), 2u);
 }
@@ -94,16 +95,21 @@ TEST(ArchiveIndex, GroupsCopiesByKeyInTableOrder) {
     EXPECT_TRUE(ArchiveIndex().Find(ElementKey::FromRequest('b', "A")).empty());
 }
 
-TEST(ArchiveIndex, TakesAtMost64BytesPerEntry) {
-    constexpr std::uint32_t kEntries = 100000;
-    std::vector<std::byte> table(std::size_t(kEntries) * kEntrySize);
-    for (std::uint32_t i = 0; i < kEntries; ++i) {
-        SerializeEntry('b', "E" + std::to_string(i), ElementCopy{i, 1, 0, 0}, table.data() + i * kEntrySize);
+TEST(ArchiveIndex, TakesAtMost56BytesPerEntry) {
+    // Distinct keys; 65,537 entries is the worst case for the hash slots (the
+    // slot count jumps to the next power of two above twice the entries).
+    for (const std::uint32_t entries : {100000u, 65537u}) {
+        std::vector<std::byte> table(std::size_t(entries) * kEntrySize);
+        for (std::uint32_t i = 0; i < entries; ++i) {
+            SerializeEntry('b', "E" + std::to_string(i), ElementCopy{i, 1, 0, 0},
+                           table.data() + std::size_t(i) * kEntrySize);
+        }
+        const ArchiveIndex index(table.data(), entries);
+        EXPECT_EQ(index.KeyCount(), entries);
+        EXPECT_LE(index.MemoryUsage(), std::size_t(entries) * 56) << entries;
+        const std::string last = "E" + std::to_string(entries - 1);
+        EXPECT_EQ(index.Find(ElementKey::FromRequest('b', last.c_str()))[0].offset, entries - 1);
     }
-    const ArchiveIndex index(table.data(), kEntries);
-    EXPECT_EQ(index.KeyCount(), kEntries);
-    EXPECT_LE(index.MemoryUsage(), std::size_t(kEntries) * 64);
-    EXPECT_EQ(index.Find(ElementKey::FromRequest('b', "E99999"))[0].offset, 99999u);
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ protected:
     platform::RecordingPlatform& platform = recorded.platform;
 
     std::unique_ptr<archive::PackedArchive> Open(const ArchiveLayout& layout, char drive = 0) {
-        return OpenArchive(platform, WriteArchive(dir, layout), drive);
+        return OpenArchive(platform.Services(), WriteArchive(dir, layout), drive);
     }
 };
 
@@ -215,7 +215,7 @@ TEST_F(PackedArchiveTest, CopiesEndingNearAnOddEndOfTheFileAreServed) {
             std::vector<std::byte> bytes = archive::BuildArchiveImage(layout);
             ASSERT_GE(bytes.size(), c.fileSize);
             bytes.resize(c.fileSize);
-            auto archive = OpenArchive(platform, dir.Write("end.arc", bytes));
+            auto archive = OpenArchive(platform.Services(), dir.Write("end.arc", bytes));
             const std::byte* block = archive->GetElement('w', "END");
             ASSERT_EQ(archive->GetSize(block), c.size);
             EXPECT_EQ(std::memcmp(block, layout.copies[0].data.data(), c.size), 0);
@@ -285,7 +285,7 @@ TEST_F(PackedArchiveTest, BrokenArchivesFailToOpenWithTheirMessages) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string path = dir.Write("broken.arc", c.bytes());
-        const std::string text = ErrorText([&] { OpenArchive(platform, path); });
+        const std::string text = ErrorText([&] { OpenArchive(platform.Services(), path); });
         EXPECT_EQ(text.substr(0, c.messagePrefix.size()), c.messagePrefix) << text;
     }
 }
@@ -299,7 +299,7 @@ TEST_F(PackedArchiveTest, ElementReachingPastTheEndFailsWithTheMapMessage) {
     archive::SerializeEntry('b', "BAD", huge, bytes.data() + 65536 + 32);
     huge.seedA = 1;
     archive::SerializeEntry('w', "BADS", huge, bytes.data() + 65536);
-    auto archive = OpenArchive(platform, dir.Write("a.arc", bytes));
+    auto archive = OpenArchive(platform.Services(), dir.Write("a.arc", bytes));
     for (const auto& request : {std::pair{'b', "BAD"}, std::pair{'w', "BADS"}}) {
         const char type = request.first;
         const char* name = request.second;
@@ -315,7 +315,7 @@ TEST_F(PackedArchiveTest, MappingFailuresCarryTheSystemCode) {
     layout.copies = {Copy('b', "A", 12, Bytes("a"))};
     const std::string path = WriteArchive(dir, layout);
     platform.FailOperation("CreateReadOnlyMapping", 8);
-    EXPECT_EQ(ErrorText([&] { OpenArchive(platform, path); }),
+    EXPECT_EQ(ErrorText([&] { OpenArchive(platform.Services(), path); }),
               CP932("vuv2: ファイルマッピングが作成できません (8)"));
 }
 
@@ -324,8 +324,8 @@ TEST_F(PackedArchiveTest, FailedOpenReleasesTheLockTheMappingAndTheFile) {
     layout.copies = {Copy('b', "A", 12, Bytes("a"))};
     layout.tableOffset = 4096;  // fails at the table
     const std::string path = WriteArchive(dir, layout);
-    platform.lockGranted = true;
-    EXPECT_FALSE(ErrorText([&] { OpenArchive(platform, path, 'd'); }).empty());
+    platform.system.lockGranted = true;
+    EXPECT_FALSE(ErrorText([&] { OpenArchive(platform.Services(), path, 'd'); }).empty());
     const std::vector<std::string> calls = platform.Calls();
     const std::vector<std::string> tail(calls.end() - 4, calls.end());
     EXPECT_EQ(tail, (std::vector<std::string>{"SystemQualifies", "LockRemovableMedium 4 unlock",
@@ -367,7 +367,7 @@ TEST_F(PackedArchiveTest, EmptyTableOffsetIsCheckedAsItsViewWouldBe) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string path = dir.Write("empty.arc", EmptyArchiveBytes(c.tableOffset, c.fileSize));
-        const std::string text = ErrorText([&] { OpenArchive(platform, path); });
+        const std::string text = ErrorText([&] { OpenArchive(platform.Services(), path); });
         if (c.message.empty() || c.message.back() == ')') {
             EXPECT_EQ(text, c.message);
         } else {
@@ -405,14 +405,30 @@ TEST_F(PackedArchiveTest, GiveBackFromAnotherThreadWhileRequesting) {
 // --- Media lock --------------------------------------------------------------------
 
 TEST_F(PackedArchiveTest, RefusedOnASystemThatDoesNotQualify) {
-    platform.systemQualifies = false;
+    platform.system.systemQualifies = false;
     ArchiveLayout layout;
     layout.copies = {Copy('b', "A", 12, Bytes("a"))};
     const std::string path = WriteArchive(dir, layout);
-    EXPECT_EQ(ErrorText([&] { OpenArchive(platform, path, 'C'); }),
+    EXPECT_EQ(ErrorText([&] { OpenArchive(platform.Services(), path, 'C'); }),
               CP932("Windows 95 以外では動作しません"));
     EXPECT_TRUE(platform.CallsOf("LockRemovableMedium").empty());
     EXPECT_TRUE(platform.CallsOf("Read").empty());
+}
+
+// Opening asks the system only for the lock, and the file for no more than
+// the header and the table.
+TEST_F(PackedArchiveTest, OpeningReadsTheHeaderAndMapsTheTableOnly) {
+    ArchiveLayout layout;
+    layout.copies = {Copy('b', "A", 12, Bytes("a")), Copy('b', "B", 16, Bytes("b"))};
+    layout.tableOffset = 65536;
+    const auto archive = Open(layout, 'C');
+    std::vector<std::string> calls = platform.Calls();
+    ASSERT_FALSE(calls.empty());
+    calls.erase(calls.begin());  // "OpenForReading <path>", made by the fixture
+    // The file's size bounds the views of copies that end near the end of the file.
+    EXPECT_EQ(calls, (std::vector<std::string>{"SystemQualifies", "LockRemovableMedium 3 lock", "Seek 0",
+                                               "Read 12", "FileSize", "CreateReadOnlyMapping",
+                                               "MapReadOnlyView 65536 64", "UnmapView"}));
 }
 
 TEST_F(PackedArchiveTest, GrantedLockIsReleasedAtCloseRefusedLockIsNot) {
@@ -429,9 +445,9 @@ TEST_F(PackedArchiveTest, GrantedLockIsReleasedAtCloseRefusedLockIsNot) {
         {false, 'C', {"Close mapping", "Close file"}},
     };
     for (const Case& c : cases) {
-        platform.lockGranted = c.granted;
+        platform.system.lockGranted = c.granted;
         platform.ClearCalls();
-        auto archive = OpenArchive(platform, path, c.drive);
+        auto archive = OpenArchive(platform.Services(), path, c.drive);
         EXPECT_EQ(archive->MediaLocked(), c.granted);
         const auto calls = platform.Calls();
         ASSERT_GE(calls.size(), 3u);

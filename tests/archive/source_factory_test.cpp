@@ -15,8 +15,8 @@ namespace {
 
 TEST(ResolveSourcePath, RelativePathsHangOffTheExecutablesDirectory) {
     RecordedPlatform recorded;
-    recorded.platform.executablePath = "C:\\GAME\\RUN.EXE";
-    recorded.platform.executableSeparator = '\\';
+    recorded.platform.system.executablePath = "C:\\GAME\\RUN.EXE";
+    recorded.platform.system.executableSeparator = '\\';
     const std::pair<const char*, const char*> cases[] = {
         {"x.arc", "C:\\GAME\\x.arc"},
         {"data/x.arc", "C:\\GAME\\data/x.arc"},
@@ -27,10 +27,10 @@ TEST(ResolveSourcePath, RelativePathsHangOffTheExecutablesDirectory) {
         {"\\\\server\\share\\x.arc", "\\\\server\\share\\x.arc"},
     };
     for (const auto& [path, resolved] : cases) {
-        EXPECT_EQ(archive::ResolveSourcePath(recorded.platform, path), resolved) << path;
+        EXPECT_EQ(archive::ResolveSourcePath(recorded.platform.system, path), resolved) << path;
     }
-    recorded.platform.executablePath = "RUN.EXE";  // no directory part at all
-    EXPECT_EQ(archive::ResolveSourcePath(recorded.platform, "x.arc"), "x.arc");
+    recorded.platform.system.executablePath = "RUN.EXE";  // no directory part at all
+    EXPECT_EQ(archive::ResolveSourcePath(recorded.platform.system, "x.arc"), "x.arc");
 }
 
 TEST(DriveNumber, LettersCountFromAOthersMeanTheDefaultDrive) {
@@ -54,7 +54,7 @@ TEST_F(SourceFactoryTest, TellsArchivesFromStartupFilesByTheFirstFourBytes) {
     damaged[0] = std::byte{'V'};
     const std::string startupMessage = CP932("スタートアップファイルの形式が不正");
 
-    auto source = archive::OpenElementSource(platform, good);
+    auto source = archive::OpenElementSource(platform.Services(), good);
     EXPECT_NE(dynamic_cast<archive::PackedArchive*>(source.get()), nullptr);
     source.reset();
 
@@ -63,16 +63,16 @@ TEST_F(SourceFactoryTest, TellsArchivesFromStartupFilesByTheFirstFourBytes) {
         {"picture.bmp", Bytes("BM\x36\x04\0\0\0\0")}};
     for (const auto& [name, bytes] : notArchives) {
         const std::string path = dir.Write(name, bytes);
-        EXPECT_EQ(ErrorText([&] { archive::OpenElementSource(platform, path); }), startupMessage) << name;
+        EXPECT_EQ(ErrorText([&] { archive::OpenElementSource(platform.Services(), path); }), startupMessage) << name;
     }
     const std::string ini = dir.WriteText("GAME.INI", "[Path]\r\nScenario=SCO\r\n");
-    source = archive::OpenElementSource(platform, ini);
+    source = archive::OpenElementSource(platform.Services(), ini);
     EXPECT_NE(dynamic_cast<archive::DirectorySource*>(source.get()), nullptr);
 }
 
 TEST_F(SourceFactoryTest, MissingFileFailsWithTheOpenMessage) {
     const std::string path = dir.Native("nothing.arc");
-    EXPECT_EQ(ErrorText([&] { archive::OpenElementSource(platform, path); }),
+    EXPECT_EQ(ErrorText([&] { archive::OpenElementSource(platform.Services(), path); }),
               path + CP932(": ファイルがオープンできません (2)"));
 }
 
@@ -81,8 +81,8 @@ TEST_F(SourceFactoryTest, DriveLetterOfTheResolvedPathGoesToTheLock) {
     layout.copies = {{'b', "A", 12, Bytes("a"), 0, 0}};
     WriteArchive(dir, layout, "game.arc");
     // A relative path hangs off the (pretended) executable's directory.
-    platform.executablePath = dir.Native("RUN.EXE");
-    auto source = archive::OpenElementSource(platform, "game.arc");
+    platform.system.executablePath = dir.Native("RUN.EXE");
+    auto source = archive::OpenElementSource(platform.Services(), "game.arc");
     const auto locks = platform.CallsOf("LockRemovableMedium");
     ASSERT_EQ(locks.size(), 1u);
     const char first = dir.Native()[0];
@@ -97,14 +97,14 @@ protected:
     void SetUp() override {
         archive::ArchiveLayout layout;
         layout.copies = {{'w', "SOUND", 12, Pattern(5000), 0, 0}};
-        source = OpenArchive(platform, WriteArchive(dir, layout));
+        source = OpenArchive(platform.Services(), WriteArchive(dir, layout));
         platform.ClearCalls();
     }
 };
 
 TEST_F(ExtractElementTest, WritesTheElementInOneWrite) {
     const std::string out = dir.Native("out.wav");
-    archive::ExtractElement(platform, *source, 'w', "SOUND", out.c_str());
+    archive::ExtractElement(platform.files, *source, 'w', "SOUND", out.c_str());
     EXPECT_EQ(source->GetSize(nullptr), 0u);
     EXPECT_EQ(ReadFileBytes(out), Pattern(5000));
     // The file is closed before the element is given back.
@@ -115,7 +115,7 @@ TEST_F(ExtractElementTest, WritesTheElementInOneWrite) {
 
 TEST_F(ExtractElementTest, MissingElementFailsBeforeAnyFileIsCreated) {
     const std::string out = dir.Native("none.wav");
-    EXPECT_FALSE(ErrorText([&] { archive::ExtractElement(platform, *source, 'w', "NONE", out.c_str()); })
+    EXPECT_FALSE(ErrorText([&] { archive::ExtractElement(platform.files, *source, 'w', "NONE", out.c_str()); })
                      .empty());
     EXPECT_TRUE(platform.CallsOf("CreateForWriting").empty());
     EXPECT_FALSE(std::filesystem::exists(out));
@@ -140,7 +140,7 @@ TEST_F(ExtractElementTest, FailuresCloseTheFileAndGiveTheElementBack) {
         const std::string out = outDir.Native("x.wav");
         RecordedPlatform failing;
         failing.platform.FailOperation(c.operation, codes[i]);
-        EXPECT_EQ(ErrorText([&] { archive::ExtractElement(failing.platform, *source, 'w', "SOUND",
+        EXPECT_EQ(ErrorText([&] { archive::ExtractElement(failing.platform.files, *source, 'w', "SOUND",
                                                           out.c_str()); }),
                   out + c.message);
         EXPECT_EQ(std::filesystem::exists(out), c.fileLeft);

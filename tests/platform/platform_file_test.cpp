@@ -1,4 +1,4 @@
-// Files through the Platform interface: Windows error codes, reading and
+// Files through the files service: Windows error codes, reading and
 // writing, and paths found whatever the case of their names.
 #include <gtest/gtest.h>
 
@@ -9,9 +9,10 @@
 #include <vector>
 
 #include "platform/owned.h"
-#include "platform/platform.h"
+#include "platform/services.h"
 #include "support/read_all.h"
 #include "support/temp_dir.h"
+#include "support/test_thread.h"
 
 namespace doz::platform {
 namespace {
@@ -49,7 +50,7 @@ TEST_P(OpenFailureTest, ReportsTheWindowsErrorCode) {
     TempDir dir;
     dir.WriteText("present.txt", "x");
     std::filesystem::create_directory(dir.Path() / "folder");
-    Platform& platform = DefaultPlatform();
+    Files& platform = DefaultServices().files;
 
     const std::string path = WindowsPathIn(dir, c.relative);
     const Handle handle =
@@ -69,8 +70,24 @@ INSTANTIATE_TEST_SUITE_P(
         OpenFailureCase{"CreateOverDirectory", "folder", true, error::kAccessDenied}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// One error code per thread, whichever service is asked for it.
+TEST(PlatformFiles, LastErrorIsPerThreadAndSharedByTheServices) {
+    TempDir dir;
+    const Services services = DefaultServices();
+    EXPECT_FALSE(IsValid(services.files.OpenForReading(WindowsPathIn(dir, "missing.txt"))));
+    std::int32_t otherThread = 0;
+    test::TestThread thread([&] {
+        EXPECT_FALSE(IsValid(services.files.OpenForReading(WindowsPathIn(dir, "none/missing.txt"))));
+        otherThread = services.system.LastError();
+    });
+    thread.join();
+    EXPECT_EQ(otherThread, error::kPathNotFound);
+    EXPECT_EQ(services.system.LastError(), error::kFileNotFound);
+    EXPECT_EQ(services.files.LastError(), error::kFileNotFound);
+}
+
 TEST(PlatformFiles, EmptyPathIsAMissingPath) {
-    Platform& platform = DefaultPlatform();
+    Files& platform = DefaultServices().files;
     EXPECT_FALSE(IsValid(platform.OpenForReading("")));
     EXPECT_EQ(platform.LastError(), error::kPathNotFound);
 }
@@ -80,7 +97,7 @@ TEST(PlatformFiles, EmptyPathIsAMissingPath) {
 TEST(PlatformFiles, CreateReplacesExistingContents) {
     TempDir dir;
     const std::string path = dir.WriteText("out.bin", "old contents that are longer");
-    Platform& platform = DefaultPlatform();
+    Files& platform = DefaultServices().files;
 
     OwnedHandle file(platform, platform.CreateForWriting(path));
     ASSERT_TRUE(file.Valid()) << platform.LastError();
@@ -94,7 +111,7 @@ TEST(PlatformFiles, CreateReplacesExistingContents) {
 
 TEST(PlatformFiles, CreateMakesAnEmptyFile) {
     TempDir dir;
-    Platform& platform = DefaultPlatform();
+    Files& platform = DefaultServices().files;
     OwnedHandle file(platform, platform.CreateForWriting(dir.Native("fresh.bin")));
     ASSERT_TRUE(file.Valid()) << platform.LastError();
     EXPECT_EQ(platform.FileSize(file.Get()), 0u);
@@ -105,7 +122,7 @@ TEST(PlatformFiles, CreateMakesAnEmptyFile) {
 TEST(PlatformFiles, ReadAtEndOfFileSucceedsWithNothing) {
     TempDir dir;
     const std::string path = dir.WriteText("three.bin", "abc");
-    Platform& platform = DefaultPlatform();
+    Files& platform = DefaultServices().files;
     OwnedHandle file(platform, platform.OpenForReading(path));
     ASSERT_TRUE(file.Valid()) << platform.LastError();
 
@@ -123,7 +140,7 @@ TEST(PlatformFiles, ReadsWholeLargeRequests) {
     TempDir dir;
     const std::vector<std::byte> pattern = test::Pattern(300000, 3);
     const std::string path = dir.Write("big.bin", pattern);
-    Platform& platform = DefaultPlatform();
+    Files& platform = DefaultServices().files;
     OwnedHandle file(platform, platform.OpenForReading(path));
     ASSERT_TRUE(file.Valid());
 
@@ -148,7 +165,7 @@ TEST_P(SeekTest, MovesTheReadPosition) {
     const SeekCase& c = GetParam();
     TempDir dir;
     const std::string path = dir.WriteText("digits.txt", "0123456789");
-    Platform& platform = DefaultPlatform();
+    Files& platform = DefaultServices().files;
     OwnedHandle file(platform, platform.OpenForReading(path));
     ASSERT_TRUE(file.Valid());
     char first[2];
@@ -172,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PlatformFiles, SeekBeforeTheStartFails) {
     TempDir dir;
     const std::string path = dir.WriteText("digits.txt", "0123456789");
-    Platform& platform = DefaultPlatform();
+    Files& platform = DefaultServices().files;
     OwnedHandle file(platform, platform.OpenForReading(path));
     ASSERT_TRUE(file.Valid());
     EXPECT_FALSE(platform.Seek(file.Get(), -1, SeekOrigin::kBegin));
@@ -182,7 +199,7 @@ TEST(PlatformFiles, SeekBeforeTheStartFails) {
 TEST(PlatformFiles, FileSizeIsTheSizeOnDisk) {
     TempDir dir;
     const std::string path = dir.Write("sized.bin", test::Pattern(70000));
-    Platform& platform = DefaultPlatform();
+    Files& platform = DefaultServices().files;
     OwnedHandle file(platform, platform.OpenForReading(path));
     ASSERT_TRUE(file.Valid());
     EXPECT_EQ(platform.FileSize(file.Get()), 70000u);
@@ -191,7 +208,7 @@ TEST(PlatformFiles, FileSizeIsTheSizeOnDisk) {
 TEST(PlatformFiles, AccessOutsideTheOpenModeIsDenied) {
     TempDir dir;
     const std::string readPath = dir.WriteText("in.txt", "abc");
-    Platform& platform = DefaultPlatform();
+    Files& platform = DefaultServices().files;
     OwnedHandle reader(platform, platform.OpenForReading(readPath));
     OwnedHandle writer(platform, platform.CreateForWriting(dir.Native("out.txt")));
     ASSERT_TRUE(reader.Valid());
@@ -211,7 +228,7 @@ TEST(PlatformFiles, AccessOutsideTheOpenModeIsDenied) {
 TEST(PlatformFiles, HandlesAreDistinctAndValid) {
     TempDir dir;
     const std::string path = dir.WriteText("shared.txt", "abc");
-    Platform& platform = DefaultPlatform();
+    Files& platform = DefaultServices().files;
     OwnedHandle first(platform, platform.OpenForReading(path));
     OwnedHandle second(platform, platform.OpenForReading(path));
     ASSERT_TRUE(first.Valid());
@@ -222,7 +239,7 @@ TEST(PlatformFiles, HandlesAreDistinctAndValid) {
 TEST(PlatformFiles, ClosedHandleIsUnknown) {
     TempDir dir;
     const std::string path = dir.WriteText("once.txt", "abc");
-    Platform& platform = DefaultPlatform();
+    Files& platform = DefaultServices().files;
     const Handle file = platform.OpenForReading(path);
     ASSERT_TRUE(IsValid(file));
     ASSERT_TRUE(platform.Close(file));
@@ -256,7 +273,7 @@ TEST_P(CaseInsensitiveOpenTest, FindsTheFile) {
     TempDir dir;
     dir.WriteText("data/title.bmp", "title");
     dir.WriteText("Data2/Sub/Wave.WAV", "wave");
-    Platform& platform = DefaultPlatform();
+    Files& platform = DefaultServices().files;
 
     OwnedHandle file(platform, platform.OpenForReading(WindowsPathIn(dir, c.asked)));
     ASSERT_TRUE(file.Valid()) << platform.LastError();
@@ -275,7 +292,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PlatformCaseInsensitivePaths, MissingNameIsStillMissing) {
     TempDir dir;
     dir.WriteText("data/title.bmp", "title");
-    Platform& platform = DefaultPlatform();
+    Files& platform = DefaultServices().files;
     EXPECT_FALSE(IsValid(platform.OpenForReading(WindowsPathIn(dir, "DATA/OTHER.BMP"))));
     EXPECT_EQ(platform.LastError(), error::kFileNotFound);
     EXPECT_FALSE(IsValid(platform.OpenForReading(WindowsPathIn(dir, "NOPE/TITLE.BMP"))));
@@ -293,7 +310,7 @@ std::set<std::string> Listing(const std::filesystem::path& directory) {
 TEST(PlatformCaseInsensitivePaths, CreateReplacesAFileOfAnotherCase) {
     TempDir dir;
     dir.WriteText("data/out.bin", "old contents");
-    Platform& platform = DefaultPlatform();
+    Files& platform = DefaultServices().files;
 
     OwnedHandle file(platform, platform.CreateForWriting(WindowsPathIn(dir, "DATA/OUT.BIN")));
     ASSERT_TRUE(file.Valid()) << platform.LastError();
@@ -309,7 +326,7 @@ TEST(PlatformCaseInsensitivePaths, CreateReplacesAFileOfAnotherCase) {
 TEST(PlatformCaseInsensitivePaths, CreateSpellsANewNameAsGiven) {
     TempDir dir;
     std::filesystem::create_directory(dir.Path() / "data");
-    Platform& platform = DefaultPlatform();
+    Files& platform = DefaultServices().files;
 
     OwnedHandle file(platform, platform.CreateForWriting(WindowsPathIn(dir, "DATA/New.Bin")));
     ASSERT_TRUE(file.Valid()) << platform.LastError();

@@ -1,4 +1,4 @@
-// File mappings and views through the Platform interface, with the rules of
+// File mappings and views through the files service, with the rules of
 // CreateFileMappingA and MapViewOfFile.
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/owned.h"
-#include "platform/platform.h"
+#include "platform/services.h"
 #include "support/temp_dir.h"
 #include "support/test_thread.h"
 
@@ -26,11 +26,11 @@ class MappedFile {
 public:
     explicit MappedFile(std::uint32_t size)
         : bytes_(test::Pattern(size, 5)),
-          platform_(DefaultPlatform()),
+          platform_(DefaultServices().files),
           file_(platform_, platform_.OpenForReading(dir_.Write("mapped.bin", bytes_))),
           mapping_(platform_, platform_.CreateReadOnlyMapping(file_.Get())) {}
 
-    Platform& platform() { return platform_; }
+    Files& platform() { return platform_; }
     const std::vector<std::byte>& bytes() const { return bytes_; }
     OwnedHandle& file() { return file_; }
     OwnedHandle& mapping() { return mapping_; }
@@ -38,7 +38,7 @@ public:
 private:
     TempDir dir_;
     std::vector<std::byte> bytes_;
-    Platform& platform_;
+    Files& platform_;
     OwnedHandle file_;
     OwnedHandle mapping_;
 };
@@ -57,7 +57,7 @@ class MapViewTest : public ::testing::TestWithParam<ViewCase> {};
 TEST_P(MapViewTest, FollowsTheWindowsRules) {
     const ViewCase& c = GetParam();
     MappedFile mapped(c.fileSize);
-    Platform& platform = mapped.platform();
+    Files& platform = mapped.platform();
     ASSERT_TRUE(mapped.mapping().Valid()) << platform.LastError();
 
     OwnedView view(platform, platform.MapReadOnlyView(mapped.mapping().Get(), c.offset, c.length));
@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PlatformMapping, EmptyFileCannotBeMapped) {
     TempDir dir;
     const std::string path = dir.WriteText("empty.bin", "");
-    Platform& platform = DefaultPlatform();
+    Files& platform = DefaultServices().files;
     OwnedHandle file(platform, platform.OpenForReading(path));
     ASSERT_TRUE(file.Valid());
     OwnedHandle mapping(platform, platform.CreateReadOnlyMapping(file.Get()));
@@ -108,7 +108,7 @@ TEST(PlatformMapping, EmptyFileCannotBeMapped) {
 
 TEST(PlatformMapping, ViewOutlivesItsMappingAndFile) {
     MappedFile mapped(2 * k64K + 7);
-    Platform& platform = mapped.platform();
+    Files& platform = mapped.platform();
     ASSERT_TRUE(mapped.mapping().Valid());
     OwnedView view(platform, platform.MapReadOnlyView(mapped.mapping().Get(), k64K, 0));
     ASSERT_NE(view.Get(), nullptr);
@@ -122,7 +122,7 @@ TEST(PlatformMapping, ViewOutlivesItsMappingAndFile) {
 
 TEST(PlatformMapping, MappingOutlivesItsFile) {
     MappedFile mapped(k64K + 1);
-    Platform& platform = mapped.platform();
+    Files& platform = mapped.platform();
     ASSERT_TRUE(mapped.mapping().Valid());
     ASSERT_TRUE(mapped.file().Reset());
 
@@ -133,7 +133,7 @@ TEST(PlatformMapping, MappingOutlivesItsFile) {
 
 TEST(PlatformMapping, SeveralViewsOfOneMapping) {
     MappedFile mapped(2 * k64K);
-    Platform& platform = mapped.platform();
+    Files& platform = mapped.platform();
     OwnedView first(platform, platform.MapReadOnlyView(mapped.mapping().Get(), 0, 0));
     OwnedView second(platform, platform.MapReadOnlyView(mapped.mapping().Get(), 0, 0));
     ASSERT_NE(first.Get(), nullptr);
@@ -144,7 +144,7 @@ TEST(PlatformMapping, SeveralViewsOfOneMapping) {
 }
 
 TEST(PlatformMapping, UnmapOfAnUnknownAddressFails) {
-    Platform& platform = DefaultPlatform();
+    Files& platform = DefaultServices().files;
     const int notAView = 0;
     EXPECT_FALSE(platform.UnmapView(&notAView));
     EXPECT_EQ(platform.LastError(), error::kInvalidAddress);
@@ -152,7 +152,7 @@ TEST(PlatformMapping, UnmapOfAnUnknownAddressFails) {
 
 TEST(PlatformMapping, UnmapTwiceFails) {
     MappedFile mapped(100);
-    Platform& platform = mapped.platform();
+    Files& platform = mapped.platform();
     const std::byte* view = platform.MapReadOnlyView(mapped.mapping().Get(), 0, 0);
     ASSERT_NE(view, nullptr);
     EXPECT_TRUE(platform.UnmapView(view));
@@ -162,7 +162,7 @@ TEST(PlatformMapping, UnmapTwiceFails) {
 
 TEST(PlatformMapping, UnmapInsideAViewFails) {
     MappedFile mapped(100);
-    Platform& platform = mapped.platform();
+    Files& platform = mapped.platform();
     OwnedView view(platform, platform.MapReadOnlyView(mapped.mapping().Get(), 0, 0));
     ASSERT_NE(view.Get(), nullptr);
     EXPECT_FALSE(platform.UnmapView(view.Get() + 1));
@@ -171,7 +171,7 @@ TEST(PlatformMapping, UnmapInsideAViewFails) {
 
 TEST(PlatformMapping, FileOpenedForWritingCannotBeMappedReadOnly) {
     TempDir dir;
-    Platform& platform = DefaultPlatform();
+    Files& platform = DefaultServices().files;
     OwnedHandle file(platform, platform.CreateForWriting(dir.Native("w.bin")));
     ASSERT_TRUE(file.Valid());
     std::uint32_t written = 0;
@@ -183,7 +183,7 @@ TEST(PlatformMapping, FileOpenedForWritingCannotBeMappedReadOnly) {
 
 TEST(PlatformMapping, HandlesOfTheOtherKindAreInvalid) {
     MappedFile mapped(100);
-    Platform& platform = mapped.platform();
+    Files& platform = mapped.platform();
     EXPECT_EQ(platform.MapReadOnlyView(mapped.file().Get(), 0, 0), nullptr);
     EXPECT_EQ(platform.LastError(), error::kInvalidHandle);
     EXPECT_FALSE(IsValid(platform.CreateReadOnlyMapping(mapped.mapping().Get())));
@@ -194,7 +194,7 @@ TEST(PlatformMapping, SeveralThreadsMapAndReadAtOnce) {
     TempDir dir;
     const std::vector<std::byte> bytes = test::Pattern(2 * k64K + 3, 9);
     const std::string path = dir.Write("shared.bin", bytes);
-    Platform& platform = DefaultPlatform();
+    Files& platform = DefaultServices().files;
 
     constexpr int kThreads = 4;
     constexpr int kRounds = 100;

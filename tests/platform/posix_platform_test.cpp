@@ -1,6 +1,7 @@
 // What only the POSIX backend does: spelling Windows paths the POSIX way,
 // errno translation, and the guards a POSIX file system needs.
 #include "platform/posix/posix_platform.h"
+#include "platform/services.h"
 
 #include <gtest/gtest.h>
 #include <sys/mman.h>
@@ -18,6 +19,7 @@
 #include "platform/posix/path_encoding.h"
 #include "platform/posix/path_translation.h"
 #include "platform/posix/windows_error.h"
+#include "platform/services.h"
 #include "support/read_all.h"
 #include "support/temp_dir.h"
 
@@ -70,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PosixPaths, DrivePrefixMeansTheRoot) {
     TempDir dir;
     dir.WriteText("Game/start.ini", "found");
-    Platform& platform = DefaultPlatform();
+    Files& platform = DefaultServices().files;
     OwnedHandle file(platform, platform.OpenForReading(AsDriveCPath(dir, "GAME/START.INI")));
     ASSERT_TRUE(file.Valid()) << platform.LastError();
     EXPECT_EQ(ReadAll(platform, file.Get()), "found");
@@ -79,7 +81,7 @@ TEST(PosixPaths, DrivePrefixMeansTheRoot) {
 TEST(PosixPaths, ProfileFileGoesThroughTheSameTranslation) {
     TempDir dir;
     dir.WriteText("Data/Start.ini", "[Path]\r\nScenario=SCO\r\n");
-    EXPECT_EQ(DefaultPlatform().ReadProfileString("Path", "Scenario", "!",
+    EXPECT_EQ(DefaultServices().system.ReadProfileString("Path", "Scenario", "!",
                                                   AsDriveCPath(dir, "DATA/START.INI")),
               "SCO");
 }
@@ -141,7 +143,7 @@ TEST(PosixPaths, Cp932PathsOpenUtf8Names) {
         {root + "\\caf\xc3\xa9\\y.txt", "raw"},
         {root + "\\\x83\x41.txt", "bytes"},
     };
-    Platform& platform = DefaultPlatform();
+    Files& platform = DefaultServices().files;
     for (const Case& c : cases) {
         OwnedHandle file(platform, platform.OpenForReading(c.path));
         ASSERT_TRUE(file.Valid()) << c.path << ": " << platform.LastError();
@@ -160,7 +162,7 @@ TEST(PosixPaths, ExecutablePathComesInCp932AndGoesBack) {
     TempDir dir;
     dir.WriteText("日本/START.INI", "[Path]\r\nScenario=SCO\r\n");
     const std::string logicDirectory = LogicPathOf(dir.Native("日本/"));
-    EXPECT_EQ(DefaultPlatform().ReadProfileString("Path", "Scenario", "!", logicDirectory + "start.ini"),
+    EXPECT_EQ(DefaultServices().system.ReadProfileString("Path", "Scenario", "!", logicDirectory + "start.ini"),
               "SCO");
 }
 
@@ -178,7 +180,7 @@ TEST(PosixPaths, RelativePathsResolveAgainstTheCurrentDirectory) {
     dir.WriteText("Sub/File.txt", "relative");
     const std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(dir.Path());
-    Platform& platform = DefaultPlatform();
+    Files& platform = DefaultServices().files;
     const Handle file = platform.OpenForReading("SUB\\FILE.TXT");
     std::filesystem::current_path(previous);
     ASSERT_TRUE(IsValid(file)) << platform.LastError();

@@ -1,10 +1,10 @@
-// Platform::ReadProfileString: the GetPrivateProfileStringA contract that
+// System::ReadProfileString: the GetPrivateProfileStringA contract that
 // the startup file relies on.
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/services.h"
 #include "support/temp_dir.h"
 
 namespace doz::platform {
@@ -37,7 +37,7 @@ TEST_P(ProfileStringTest, ReadsTheValue) {
     if (c.posixOnly && !kPosixBackend) GTEST_SKIP() << "decided by the POSIX backend's reader";
     TempDir dir;
     const std::string path = dir.WriteText("startup.ini", c.fileText);
-    EXPECT_EQ(DefaultPlatform().ReadProfileString(c.section, c.key, c.fallback, path), c.expected);
+    EXPECT_EQ(DefaultServices().system.ReadProfileString(c.section, c.key, c.fallback, path), c.expected);
 }
 
 using namespace std::string_literals;
@@ -146,16 +146,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PlatformProfileString, MissingFileGivesTheDefault) {
     TempDir dir;
-    EXPECT_EQ(DefaultPlatform().ReadProfileString("Path", "Scenario", "!", dir.Native("none.ini")),
+    EXPECT_EQ(DefaultServices().system.ReadProfileString("Path", "Scenario", "!", dir.Native("none.ini")),
               "!");
-    EXPECT_EQ(DefaultPlatform().ReadProfileString("Path", "Scenario", kLongValue,
+    EXPECT_EQ(DefaultServices().system.ReadProfileString("Path", "Scenario", kLongValue,
                                                   dir.Native("none/none.ini")),
               kLongValue.substr(0, 255));
 }
 
 TEST(PlatformProfileString, DirectoryGivesTheDefault) {
     TempDir dir;
-    EXPECT_EQ(DefaultPlatform().ReadProfileString("Path", "Scenario", "!", dir.Native()), "!");
+    EXPECT_EQ(DefaultServices().system.ReadProfileString("Path", "Scenario", "!", dir.Native()), "!");
 }
 
 }  // namespace

@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/files.h"
 
 namespace doz::test {
 
-inline std::string ReadAll(platform::Platform& platform, platform::Handle file) {
+inline std::string ReadAll(platform::Files& platform, platform::Handle file) {
     std::string content;
     char chunk[64];
     std::uint32_t got = 0;

@@ -11,6 +11,7 @@
 #include "archive/packed_archive.h"
 #include "frame/error.h"
 #include "platform/owned.h"
+#include "platform/services.h"
 #include "support/temp_dir.h"
 
 namespace doz::test {
@@ -170,13 +171,13 @@ TEST(ArchivePackerWriter, WritesWhatTheImageBuilderWouldForTheSameLayout) {
 TEST(ArchivePackerWriter, TheLibraryReadsEveryCopyBack) {
     const Elements elements = ThreeElements();
     TempDir dir;
-    platform::Platform& platform = platform::DefaultPlatform();
+    const platform::Services platform = platform::DefaultServices();
     for (bool scramble : {false, true}) {
         const PackLayout layout = LayOutArchive(elements.inputs, PackOptions{3, scramble, 77});
         const std::string path = dir.Write(scramble ? "s.arc" : "p.arc", Write(elements, layout));
-        archive::PackedArchive reader(platform,
-                                      platform::OwnedHandle(platform, platform.OpenForReading(path)),
-                                      0);
+        archive::PackedArchive reader(
+            platform.files, platform.system,
+            platform::OwnedHandle(platform.files, platform.files.OpenForReading(path)), 0);
         ASSERT_EQ(reader.Index().KeyCount(), elements.inputs.size());
         for (const auto& entry : layout.entries) {
             const PackInput& input = elements.inputs[entry.input];

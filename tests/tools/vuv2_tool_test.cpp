@@ -225,6 +225,22 @@ TEST_F(Vuv2ToolTest, VerifyListsCopiesOutsideTheFileAndCopiesThatDiffer) {
                   archive + ": 2 bad copies of 5\n");
 }
 
+// The file's size is its whole size, not the low 32 bits of it (sparse file).
+TEST_F(Vuv2ToolTest, ListAndVerifyTakeTheWholeSizeOfFilesOver4GiB) {
+    ArchiveLayout layout;
+    layout.tableOffset = 65536;
+    layout.copies = {Copy('s', "OK", 16, Pattern(10)), Copy('b', "PIC", 100, Pattern(50))};
+    const std::string archive = dir.Write("big.arc", archive::BuildArchiveImage(layout));
+    const std::uint64_t size = (std::uint64_t{1} << 32) + 8;
+    fs::resize_file(archive, size);
+
+    const ToolRun verify = RunVuv2({"verify", archive});
+    EXPECT_EQ(verify.exitCode, 0) << verify.out << verify.err;
+    const ToolRun list = RunVuv2({"list", "--json", archive});
+    EXPECT_EQ(list.exitCode, 0) << list.err;
+    EXPECT_NE(list.out.find("\"file_size\":" + std::to_string(size) + ","), std::string::npos) << list.out;
+}
+
 TEST_F(Vuv2ToolTest, ExtractAllRefusesNamesThatLeadOutsideItsFolder) {
     const std::vector<std::string> badNames = {"..\\x", "..", "a\\..\\..\\x", "\\abs", "/abs",
                                                "C:x", "a/../../x"};

@@ -35,9 +35,10 @@ protected:
         archivePath = dir.Write("game.arc", archive::BuildArchiveImage(layout));
     }
 
-    std::unique_ptr<archive::PackedArchive> Open(platform::Platform& platform, char driveLetter) {
+    std::unique_ptr<archive::PackedArchive> Open(platform::win32::Win32Platform& platform,
+                                                 char driveLetter) {
         platform::OwnedHandle file(platform, platform.OpenForReading(archivePath));
-        return std::make_unique<archive::PackedArchive>(platform, std::move(file), driveLetter);
+        return std::make_unique<archive::PackedArchive>(platform, platform, std::move(file), driveLetter);
     }
 };
 

@@ -97,7 +97,7 @@ TEST_F(NtMode, TheArchiveFailsBeforeAnyDeviceRequest) {
     platform::OwnedHandle file(platform, platform.OpenForReading(archivePath));
     ASSERT_TRUE(file.Valid());
     try {
-        archive::PackedArchive archive(platform, std::move(file), 'C');
+        archive::PackedArchive archive(platform, platform, std::move(file), 'C');
         ADD_FAILURE() << "the archive opened";
     } catch (const frame::Error& error) {
         EXPECT_EQ(error.Text(), kNotWindows95);

@@ -66,7 +66,7 @@ int RunExtract(ToolContext& context, const ElementOptions& options) {
     const std::string name = context.text.ToArchiveName(options.name);
     const auto source = OpenSource(context.platform, options.source);
     WithFolderHint(*source, type, [&] {
-        doz::archive::ExtractElement(context.platform, *source, type, name.c_str(),
+        doz::archive::ExtractElement(context.platform.files, *source, type, name.c_str(),
                                      options.output.c_str());
     });
     return kExitSuccess;

@@ -44,9 +44,10 @@ std::string Hex(std::string_view bytes) {
     return out;
 }
 
-void PrintJson(const std::string& path, const PackedArchive& archive, std::uint32_t tableOffset) {
+void PrintJson(const std::string& path, const PackedArchive& archive, std::uint32_t tableOffset,
+               std::uint64_t fileSize) {
     std::ostringstream out;
-    out << "{\"archive\":" << JsonString(path) << ",\"file_size\":" << archive.FileSize()
+    out << "{\"archive\":" << JsonString(path) << ",\"file_size\":" << fileSize
         << ",\"entry_count\":" << archive.EntryCount() << ",\"table_offset\":" << tableOffset
         << ",\"elements\":[";
     const char* elementSeparator = "";
@@ -72,10 +73,10 @@ void PrintJson(const std::string& path, const PackedArchive& archive, std::uint3
 }
 
 void PrintTable(const TerminalText& text, const std::string& path, const PackedArchive& archive,
-                std::uint32_t tableOffset) {
+                std::uint32_t tableOffset, std::uint64_t fileSize) {
     const ArchiveIndex& index = archive.Index();
     std::cout << text.Show(path) << ": " << index.KeyCount() << " elements, " << index.CopyCount()
-              << " copies, table at " << tableOffset << ", " << archive.FileSize() << " bytes\n";
+              << " copies, table at " << tableOffset << ", " << fileSize << " bytes\n";
     std::cout << "TYPE NAME             SIZE       COPIES (offset:storage)\n";
     for (const ArchiveIndex::Group& group : index.Groups()) {
         const auto copies = index.CopiesOf(group);
@@ -102,10 +103,11 @@ void PrintTable(const TerminalText& text, const std::string& path, const PackedA
 int RunList(ToolContext& context, const ListOptions& options) {
     const auto archive = OpenArchive(context.platform, options.archive);
     const std::uint32_t tableOffset = ReadTableOffset(options.archive);
+    const std::uint64_t fileSize = ReadFileSize(options.archive);
     if (options.json) {
-        PrintJson(options.archive, *archive, tableOffset);
+        PrintJson(options.archive, *archive, tableOffset, fileSize);
     } else {
-        PrintTable(context.text, options.archive, *archive, tableOffset);
+        PrintTable(context.text, options.archive, *archive, tableOffset, fileSize);
     }
     std::cout.flush();
     return std::cout ? kExitSuccess : kExitFailure;

@@ -68,7 +68,8 @@ int RunPack(ToolContext& context, const PackOptionsFromCli& options) {
     if (!fs::is_regular_file(options.startupFile, missing)) {
         throw ToolError(options.startupFile + ": no such startup file");
     }
-    doz::archive::DirectorySource source(context.platform, AbsolutePath(options.startupFile));
+    doz::archive::DirectorySource source(context.platform.files, context.platform.system,
+                                         AbsolutePath(options.startupFile));
     const TreeScan scan = ScanStartupTree(source.Layout());
     for (const std::string& note : scan.notes) std::cerr << "vuv2: " << note << "\n";
     if (!scan.problems.empty()) {

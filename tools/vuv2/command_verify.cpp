@@ -17,7 +17,7 @@ using doz::archive::ArchiveIndex;
 using doz::archive::ElementCopy;
 
 // The file must reach every copy's last stored word.
-bool InsideFile(const ElementCopy& copy, std::uint32_t fileSize) {
+bool InsideFile(const ElementCopy& copy, std::uint64_t fileSize) {
     const std::uint64_t end = std::uint64_t(copy.offset) + (std::uint64_t(copy.size) + 3) / 4 * 4;
     return end <= fileSize;
 }
@@ -26,9 +26,10 @@ bool InsideFile(const ElementCopy& copy, std::uint32_t fileSize) {
 // of the first good copy are kept in `reference` to compare the others with.
 std::optional<std::string> CheckCopy(doz::archive::PackedArchive& archive, const ElementCopy& copy,
                                      const std::string& name, const TerminalText& text,
-                                     std::optional<std::vector<std::byte>>& reference) {
-    if (!InsideFile(copy, archive.FileSize())) {
-        return "lies outside the file (" + std::to_string(archive.FileSize()) + " bytes)";
+                                     std::optional<std::vector<std::byte>>& reference,
+                                     std::uint64_t fileSize) {
+    if (!InsideFile(copy, fileSize)) {
+        return "lies outside the file (" + std::to_string(fileSize) + " bytes)";
     }
     try {
         const HeldBlock block(archive, archive.ReadCopy(copy, name.c_str()));
@@ -49,6 +50,7 @@ std::optional<std::string> CheckCopy(doz::archive::PackedArchive& archive, const
 int RunVerify(ToolContext& context, const VerifyOptions& options) {
     const auto archive = OpenArchive(context.platform, options.archive);
     const ArchiveIndex& index = archive->Index();
+    const std::uint64_t fileSize = ReadFileSize(options.archive);
     std::size_t bad = 0;
     for (const ArchiveIndex::Group& group : index.Groups()) {
         const std::string name(group.key.Name());
@@ -57,7 +59,7 @@ int RunVerify(ToolContext& context, const VerifyOptions& options) {
                                   context.text.Show(name) + "\"";
         std::optional<std::vector<std::byte>> reference;
         for (std::size_t i = 0; i < copies.size(); ++i) {
-            if (const auto problem = CheckCopy(*archive, copies[i], name, context.text, reference)) {
+            if (const auto problem = CheckCopy(*archive, copies[i], name, context.text, reference, fileSize)) {
                 std::cout << "BAD " << label << " copy " << i + 1 << " at offset "
                           << copies[i].offset << ", size " << copies[i].size << ": " << *problem
                           << "\n";

@@ -6,13 +6,13 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/services.h"
 #include "terminal_text.h"
 
 namespace vuv2 {
 
 struct ToolContext {
-    doz::platform::Platform& platform;
+    doz::platform::Services platform;
     TerminalText text;
 };
 

@@ -10,7 +10,7 @@
 #include "archive_writer/archive_packer.h"
 #include "commands.h"
 #include "frame/error.h"
-#include "platform/platform.h"
+#include "platform/services.h"
 #include "source_access.h"
 #include "tool_error.h"
 
@@ -35,7 +35,7 @@ int Report(const std::string& text) {
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
-    ToolContext context{doz::platform::DefaultPlatform(), TerminalText::FromLocale()};
+    ToolContext context{doz::platform::DefaultServices(), TerminalText::FromLocale()};
 
     CLI::App app{"vuv2: inspect, extract, pack and verify the packed archives (\"vuv2\" files) "
                  "and startup-file trees of scenario-driven games"};

@@ -1,5 +1,6 @@
 #include "source_access.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -41,12 +42,12 @@ std::string AbsolutePath(const std::string& path) {
     return absolute.string();
 }
 
-std::unique_ptr<doz::archive::ElementSource> OpenSource(doz::platform::Platform& platform,
+std::unique_ptr<doz::archive::ElementSource> OpenSource(doz::platform::Services platform,
                                                         const std::string& path) {
     return doz::archive::OpenElementSource(platform, AbsolutePath(path));
 }
 
-std::unique_ptr<doz::archive::PackedArchive> OpenArchive(doz::platform::Platform& platform,
+std::unique_ptr<doz::archive::PackedArchive> OpenArchive(doz::platform::Services platform,
                                                          const std::string& path) {
     std::size_t got = 0;
     const auto header = ReadHeaderBytes(path, got);
@@ -65,6 +66,14 @@ std::uint32_t ReadTableOffset(const std::string& path) {
     const auto header = ReadHeaderBytes(path, got);
     if (got < header.size()) throw ToolError(path + ": the header is cut short");
     return doz::archive::ParseHeader(header.data()).tableOffset;
+}
+
+std::uint64_t ReadFileSize(const std::string& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) {
+        throw ToolError(path + ": cannot read its size: " + std::strerror(errno));
+    }
+    return std::uint64_t(status.st_size);
 }
 
 }  // namespace vuv2

@@ -10,7 +10,7 @@
 
 #include "archive/element_source.h"
 #include "archive/packed_archive.h"
-#include "platform/platform.h"
+#include "platform/services.h"
 
 namespace vuv2 {
 
@@ -23,30 +23,20 @@ void ChangeDirectory(const std::string& directory);
 std::string AbsolutePath(const std::string& path);
 
 // Any source: a packed archive or a startup file. Raises the library's errors.
-std::unique_ptr<doz::archive::ElementSource> OpenSource(doz::platform::Platform& platform,
+std::unique_ptr<doz::archive::ElementSource> OpenSource(doz::platform::Services platform,
                                                         const std::string& path);
 
 // A packed archive; ToolError when the file does not start with "vuv2".
-std::unique_ptr<doz::archive::PackedArchive> OpenArchive(doz::platform::Platform& platform,
+std::unique_ptr<doz::archive::PackedArchive> OpenArchive(doz::platform::Services platform,
                                                          const std::string& path);
 
 // The header's table offset, read from the file itself.
 std::uint32_t ReadTableOffset(const std::string& path);
 
+// The file's whole size, also beyond 4 GiB.
+std::uint64_t ReadFileSize(const std::string& path);
+
 // A block of a source, given back when the holder goes.
-class HeldBlock {
-public:
-    HeldBlock(doz::archive::ElementSource& source, const std::byte* block)
-        : source_(source), block_(block) {}
-    HeldBlock(const HeldBlock&) = delete;
-    HeldBlock& operator=(const HeldBlock&) = delete;
-    ~HeldBlock() { source_.FreeElement(block_); }
-
-    std::span<const std::byte> Bytes() const { return {block_, source_.GetSize(block_)}; }
-
-private:
-    doz::archive::ElementSource& source_;
-    const std::byte* block_;
-};
+using doz::archive::HeldBlock;
 
 }  // namespace vuv2

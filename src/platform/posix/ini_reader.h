@@ -1,4 +1,4 @@
-// The INI file lookup behind Platform::ReadProfileString.
+// The INI file lookup behind System::ReadProfileString.
 //
 // Written by hand on purpose: it has to read the startup files the games
 // ship the way GetPrivateProfileStringA reads them, and the INI libraries at

@@ -15,7 +15,8 @@
 #include <unordered_map>
 #include <variant>
 
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/system.h"
 #include "platform/posix/mapped_region.h"
 #include "platform/posix/unique_fd.h"
 
@@ -25,7 +26,7 @@ namespace doz::platform::posix {
 // granularity demands, whatever the page size.
 inline constexpr std::uint32_t kViewOffsetGranularity = 65536;
 
-class PosixPlatform final : public Platform {
+class PosixPlatform final : public Files, public System {
 public:
     PosixPlatform() = default;
     PosixPlatform(const PosixPlatform&) = delete;

@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "platform/platform.h"
+#include "platform/error_codes.h"
 
 namespace doz::platform::posix {
 namespace {

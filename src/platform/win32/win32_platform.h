@@ -1,14 +1,15 @@
 // The backend over the Win32 API.
 #pragma once
 
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/system.h"
 #include "platform/win32/dos_ioctl_request.h"
 
 namespace doz::platform::win32 {
 
 // Each operation is one Win32 call (or a short fixed sequence of them) with
-// the arguments the interface names. A Handle is the HANDLE value itself.
-class Win32Platform : public Platform {
+// the arguments the interfaces name. A Handle is the HANDLE value itself.
+class Win32Platform : public Files, public System {
 public:
     Handle OpenForReading(const std::string& path) override;
     Handle CreateForWriting(const std::string& path) override;

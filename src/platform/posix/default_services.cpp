@@ -1,11 +1,11 @@
-#include "platform/platform.h"
 #include "platform/posix/posix_platform.h"
+#include "platform/services.h"
 
 namespace doz::platform {
 
-Platform& DefaultPlatform() {
+Services DefaultServices() {
     static posix::PosixPlatform platform;
-    return platform;
+    return Services{platform, platform};
 }
 
 }  // namespace doz::platform

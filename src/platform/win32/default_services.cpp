@@ -1,12 +1,12 @@
-#include "platform/platform.h"
+#include "platform/services.h"
 #include "platform/win32/win32_platform.h"
 
 namespace doz::platform {
 
-Platform& DefaultPlatform() {
+Services DefaultServices() {
     // Stateless; one instance serves every thread.
     static win32::Win32Platform platform;
-    return platform;
+    return Services{platform, platform};
 }
 
 }  // namespace doz::platform
