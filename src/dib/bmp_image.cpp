@@ -3,40 +3,15 @@
 #include <utility>
 
 namespace doz::dib {
-namespace {
-
-// Gives the element back unless the image took it over.
-class ElementGuard {
-public:
-    ElementGuard(archive::ElementSource& source, const std::byte* element)
-        : source_(source), element_(element) {}
-    ElementGuard(const ElementGuard&) = delete;
-    ElementGuard& operator=(const ElementGuard&) = delete;
-    ~ElementGuard() {
-        if (element_ != nullptr) source_.FreeElement(element_);
-    }
-    const std::byte* Get() const { return element_; }
-    const std::byte* Release() { return std::exchange(element_, nullptr); }
-
-private:
-    archive::ElementSource& source_;
-    const std::byte* element_;
-};
-
-}  // namespace
 
 CBmpImage::CBmpImage(platform::Display& display, archive::ElementSource& source, const char* name)
-    : display_(display), source_(source) {
-    ElementGuard held(source_, source_.GetElement(archive::kBitmapType, name));
-    size_ = source_.GetSize(held.Get());
-    layout_ = MeasureBitmapElement(name, held.Get(), size_);
-    element_ = held.Release();
-}
+    : display_(display),
+      element_(source, source.GetElement(archive::kBitmapType, name)),
+      layout_(MeasureBitmapElement(name, element_.Get(), element_.Size())) {}
 
 CBmpImage::~CBmpImage() {
     if (Painting()) EndPaint();
     DropCache();
-    source_.FreeElement(element_);
 }
 
 void CBmpImage::BeginPaint(platform::DeviceContext dc) {
@@ -52,8 +27,8 @@ void CBmpImage::BuildCache() {
     display_.SelectPalette(target_, current, true);
 
     bitmap_ = display_.CreateDIBitmap(
-        target_, std::span(element_ + kFileHeaderSize, layout_.infoLength),
-        std::span(element_ + layout_.bitsOffset, layout_.bitsLength));
+        target_, std::span(element_.Get() + kFileHeaderSize, layout_.infoLength),
+        std::span(element_.Get() + layout_.bitsOffset, layout_.bitsLength));
     memoryDc_ = display_.CreateCompatibleDC(target_);
     oldBitmap_ = display_.SelectObject(memoryDc_, bitmap_);
     oldPalette_ = display_.SelectPalette(memoryDc_, current, true);

@@ -27,7 +27,7 @@ public:
     ImageSize Size() const override { return {layout_.width, layout_.height}; }
 
     std::int32_t ColourCount() const { return layout_.colourCount; }
-    const std::byte* ColourTable() const { return element_ + layout_.colourTableOffset; }
+    const std::byte* ColourTable() const { return element_.Get() + layout_.colourTableOffset; }
     bool Painting() const { return target_ != platform::kNoDeviceContext; }
     bool Cached() const { return memoryDc_ != platform::kNoDeviceContext; }
 
@@ -36,9 +36,8 @@ private:
     void DropCache();
 
     platform::Display& display_;
-    archive::ElementSource& source_;
-    const std::byte* element_ = nullptr;
-    std::uint32_t size_ = 0;
+    // Held from the opening to the destruction, and given back last.
+    archive::HeldBlock element_;
     BitmapElementLayout layout_;
     platform::DeviceContext target_ = platform::kNoDeviceContext;
     // The cache: a device bitmap selected into a memory device context
