@@ -8,12 +8,19 @@
 //
 // Forms: core (12-byte), info (40), V4 (108) and V5 (124) headers; 1, 4, 8,
 // 16, 24 and 32 bits a pixel; BI_RGB, BI_RLE8, BI_RLE4 and BI_BITFIELDS;
-// bottom-up and top-down rows. What the result shows where the DIB says
-// nothing, as GDI does when it builds a bitmap from a DIB:
+// bottom-up and top-down rows.
+//
+// Where the format leaves the picture open, the decoder decides:
 // - Pixels that run-length data leaves unwritten (skipped by a delta or an
 //   early end of line or bitmap, or left when the data stops short) hold
-//   colour-table index 0, and so show table entry 0.
-// - An index past a short colour table shows black.
+//   colour-table index 0, as in a bitmap that starts zero-filled, and so
+//   show table entry 0; nothing of what a device showed before comes
+//   through. The description of BI_RLE8 and BI_RLE4 says only where the next
+//   pixel goes, not what the skipped ones hold.
+// - An index past a short colour table shows black, as if the table went on
+//   with zero-filled entries up to the size the bit count allows.
+// - 16 and 32-bit channels of other than 8 bits are scaled to the nearest
+//   8-bit value: a 5-bit 31 gives 255 and a 5-bit 3 gives 25.
 #pragma once
 
 #include <cstddef>
