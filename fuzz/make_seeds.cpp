@@ -1,11 +1,12 @@
-// Writes the seed inputs of the fuzz targets: small archives and startup
-// files made here, nothing taken from elsewhere.
+// Writes the seed inputs of the fuzz targets: small archives, startup files
+// and device-independent bitmaps made here, nothing taken from elsewhere.
 //
-//   doz_fuzz_seeds <archive corpus directory> <startup corpus directory>
+//   doz_fuzz_seeds <archive corpus directory> <startup corpus directory> <dib corpus directory>
 #include <cstdio>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -92,6 +93,90 @@ std::vector<std::vector<std::byte>> StartupSeeds() {
     };
 }
 
+// A DIB as the DIB fuzzer takes it: header, masks, colour table, bits.
+class DibSeed {
+public:
+    // An info header of `size` bytes (40, 108 or 124).
+    DibSeed(std::uint32_t size, std::int32_t width, std::int32_t height, std::uint16_t bitCount,
+            std::uint32_t compression, std::uint32_t imageSize, std::uint32_t coloursUsed) {
+        Le32(size);
+        Le32(std::uint32_t(width));
+        Le32(std::uint32_t(height));
+        Le16(1);
+        Le16(bitCount);
+        Le32(compression);
+        Le32(imageSize);
+        Le32(2835);
+        Le32(2835);
+        Le32(coloursUsed);
+        Le32(0);
+        bytes_.resize(size);
+    }
+    // A core header: 12 bytes, a full table of 3-byte colours to follow.
+    DibSeed(std::uint16_t width, std::uint16_t height, std::uint16_t bitCount) {
+        Le32(12);
+        Le16(width);
+        Le16(height);
+        Le16(1);
+        Le16(bitCount);
+    }
+
+    DibSeed& Le16(std::uint32_t value) {
+        bytes_.push_back(std::byte(value));
+        bytes_.push_back(std::byte(value >> 8));
+        return *this;
+    }
+    DibSeed& Le32(std::uint32_t value) { return Le16(value).Le16(value >> 16); }
+    DibSeed& At(std::size_t offset, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i) bytes_[offset + std::size_t(i)] = std::byte(value >> (8 * i));
+        return *this;
+    }
+    // `count` colours of `entrySize` bytes, a different one each.
+    DibSeed& Colours(std::uint32_t count, std::uint32_t entrySize = 4) {
+        for (std::uint32_t i = 0; i < count; ++i) {
+            for (std::uint32_t b = 0; b < entrySize; ++b) bytes_.push_back(std::byte(i * 37 + b * 91));
+        }
+        return *this;
+    }
+    DibSeed& Raw(std::initializer_list<int> values) {
+        for (int value : values) bytes_.push_back(std::byte(value));
+        return *this;
+    }
+
+    std::vector<std::byte> Bytes() const { return bytes_; }
+
+private:
+    std::vector<std::byte> bytes_;
+};
+
+std::vector<std::vector<std::byte>> DibSeeds() {
+    return {
+        // 1 bit, 9 x 2, rows padded to 4 bytes.
+        DibSeed(40, 9, 2, 1, 0, 0, 0).Colours(2).Raw({0x80, 0x80, 0, 0, 0x40, 0, 0, 0}).Bytes(),
+        // 4 bits, top-down, a short table.
+        DibSeed(40, 3, -2, 4, 0, 0, 4).Colours(4).Raw({0x01, 0x20, 0, 0, 0x32, 0x10, 0, 0}).Bytes(),
+        // 8 bits under a core header.
+        DibSeed(2, 2, 8).Colours(256, 3).Raw({1, 0, 0, 0, 2, 255, 0, 0}).Bytes(),
+        // RLE8: runs, absolute pixels with padding, a delta, end of line and bitmap.
+        DibSeed(40, 6, 3, 8, 1, 18, 16).Colours(16)
+            .Raw({3, 1, 0, 3, 5, 6, 7, 0, 0, 0, 0, 2, 2, 1, 2, 9, 0, 1}).Bytes(),
+        // RLE4: alternating runs, odd absolute nibbles, end of line.
+        DibSeed(40, 7, 2, 4, 2, 12, 16).Colours(16).Raw({5, 0x12, 0, 0, 0, 5, 0x12, 0x34, 0x50, 0, 0, 1}).Bytes(),
+        // 16 bits, 5-6-5 masks after a 40-byte header.
+        DibSeed(40, 2, 2, 16, 3, 0, 0).Le32(0xF800).Le32(0x07E0).Le32(0x001F)
+            .Raw({0x00, 0xF8, 0xE0, 0x07, 0x1F, 0x00, 0xFF, 0xFF}).Bytes(),
+        // 16 bits, BI_RGB (5-5-5), with a colour table the pixels don't use.
+        DibSeed(40, 2, 1, 16, 0, 0, 2).Colours(2).Raw({0xFF, 0x7F, 0x63, 0x0C}).Bytes(),
+        // 24 bits, rows padded.
+        DibSeed(40, 1, 2, 24, 0, 0, 0).Raw({3, 2, 1, 0, 6, 5, 4, 0}).Bytes(),
+        // 32 bits, 10-bit masks inside a V5 header.
+        DibSeed(124, 2, 1, 32, 3, 0, 0).At(40, 0x3FF00000).At(44, 0x000FFC00).At(48, 0x000003FF)
+            .Raw({0xFF, 0xFF, 0xFF, 0x3F, 0x00, 0x02, 0x08, 0x20}).Bytes(),
+        // 8 bits under a V4 header, top-down.
+        DibSeed(108, 2, -1, 8, 0, 0, 2).Colours(2).Raw({1, 0, 0, 0}).Bytes(),
+    };
+}
+
 bool WriteAll(const std::filesystem::path& directory, const char* prefix,
               const std::vector<std::vector<std::byte>>& seeds) {
     std::filesystem::create_directories(directory);
@@ -104,11 +189,13 @@ bool WriteAll(const std::filesystem::path& directory, const char* prefix,
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s <archive corpus directory> <startup corpus directory>\n", argv[0]);
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: %s <archive corpus directory> <startup corpus directory> <dib corpus directory>\n",
+                     argv[0]);
         return 2;
     }
-    if (!WriteAll(argv[1], "seed-archive-", ArchiveSeeds()) || !WriteAll(argv[2], "seed-startup-", StartupSeeds())) {
+    if (!WriteAll(argv[1], "seed-archive-", ArchiveSeeds()) || !WriteAll(argv[2], "seed-startup-", StartupSeeds()) ||
+        !WriteAll(argv[3], "seed-dib-", DibSeeds())) {
         std::fprintf(stderr, "%s: cannot write the seeds\n", argv[0]);
         return 1;
     }

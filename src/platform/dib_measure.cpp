@@ -13,6 +13,7 @@ std::uint32_t ReadLe32(const std::byte* p) {
 
 constexpr std::uint32_t kCoreHeaderSize = 12;
 constexpr std::uint32_t kInfoHeaderSize = 40;
+constexpr std::uint32_t kMasksSize = 12;  // red, green and blue, 32 bits each
 // Larger than any header in use (V5 is 124 bytes); keeps the sums small.
 constexpr std::uint32_t kLargestHeaderSize = 4096;
 
@@ -57,9 +58,13 @@ std::optional<DibMeasure> MeasureDib(const std::byte* header, std::size_t availa
         imageSize = ReadLe32(header + 20);
         coloursUsed = ReadLe32(header + 32);
         // A 40-byte header keeps its three bit-field masks after itself; the
-        // larger ones hold them inside.
-        if (dib.compression == DibCompression::kBitfields && dib.headerSize == kInfoHeaderSize) {
-            dib.masksSize = 12;
+        // larger ones hold them inside, so they must be long enough to.
+        if (dib.compression == DibCompression::kBitfields) {
+            if (dib.headerSize == kInfoHeaderSize) {
+                dib.masksSize = kMasksSize;
+            } else if (dib.headerSize < kInfoHeaderSize + kMasksSize) {
+                return std::nullopt;
+            }
         }
     } else {
         return std::nullopt;
