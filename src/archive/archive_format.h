@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 
+#include "frame/little_endian.h"
+
 namespace doz::archive {
 
 inline constexpr std::uint32_t kArchiveMagic = 0x32767576;  // "vuv2" read little-endian
@@ -23,15 +25,8 @@ inline constexpr std::size_t kEntrySize = 32;
 inline constexpr std::size_t kNameFieldSize = 15;
 inline constexpr std::uint32_t kViewAlignment = 65536;
 
-inline std::uint32_t LoadLe32(const std::byte* p) {
-    return std::uint32_t(std::to_integer<std::uint8_t>(p[0])) |
-           std::uint32_t(std::to_integer<std::uint8_t>(p[1])) << 8 |
-           std::uint32_t(std::to_integer<std::uint8_t>(p[2])) << 16 |
-           std::uint32_t(std::to_integer<std::uint8_t>(p[3])) << 24;
-}
-inline void StoreLe32(std::byte* p, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = std::byte(v >> (8 * i));
-}
+using frame::LoadLe32;
+using frame::StoreLe32;
 
 struct ArchiveHeader {
     std::uint32_t magic = kArchiveMagic;

@@ -4,13 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "frame/little_endian.h"
+
 namespace doz::dib {
 namespace {
-
-std::uint32_t ReadLe32(const std::byte* p) {
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
-           std::uint32_t(p[3]) << 24;
-}
 
 // Weights are summed as 32-bit two's complement numbers: a sum that
 // overflows wraps instead of being undefined.
@@ -45,9 +42,9 @@ bool Heavier(const WorkRecord& a, const WorkRecord& b) {
 void PaletteSlots::Add(const std::byte* entries, std::size_t entryCount) {
     for (std::size_t i = 0; i < entryCount; ++i) {
         const std::byte* entry = entries + i * kColourUseEntrySize;
-        const auto weight = std::int32_t(ReadLe32(entry + 4));
+        const auto weight = std::int32_t(frame::LoadLe32(entry + 4));
         if (weight == 0) continue;
-        auto [it, inserted] = colours_.try_emplace(ReadLe32(entry), ColourUse{weight, kNoSlot});
+        auto [it, inserted] = colours_.try_emplace(frame::LoadLe32(entry), ColourUse{weight, kNoSlot});
         if (!inserted) it->second.weight = WrappingAdd(it->second.weight, weight);
     }
 }
@@ -55,11 +52,11 @@ void PaletteSlots::Add(const std::byte* entries, std::size_t entryCount) {
 void PaletteSlots::Subtract(const std::byte* entries, std::size_t entryCount) {
     for (std::size_t i = 0; i < entryCount; ++i) {
         const std::byte* entry = entries + i * kColourUseEntrySize;
-        const auto weight = std::int32_t(ReadLe32(entry + 4));
+        const auto weight = std::int32_t(frame::LoadLe32(entry + 4));
         if (weight == 0) continue;
         // A colour that was never added has nothing to subtract from: it is
         // left out rather than entered with a negative weight.
-        const auto it = colours_.find(ReadLe32(entry));
+        const auto it = colours_.find(frame::LoadLe32(entry));
         if (it != colours_.end()) it->second.weight = WrappingAdd(it->second.weight, 0 - weight);
     }
 }

@@ -1,15 +1,14 @@
 #include "platform/dib_measure.h"
 
+#include "frame/little_endian.h"
+
 #include <limits>
 
 namespace doz::platform {
 namespace {
 
-std::uint16_t ReadLe16(const std::byte* p) { return std::uint16_t(std::uint16_t(p[0]) | std::uint16_t(p[1]) << 8); }
-std::uint32_t ReadLe32(const std::byte* p) {
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
-           std::uint32_t(p[3]) << 24;
-}
+using frame::LoadLe16;
+using frame::LoadLe32;
 
 constexpr std::uint32_t kCoreHeaderSize = 12;
 constexpr std::uint32_t kInfoHeaderSize = 40;
@@ -36,27 +35,27 @@ bool CompressionFits(DibCompression compression, std::uint16_t bits) {
 std::optional<DibMeasure> MeasureDib(const std::byte* header, std::size_t available) {
     if (available < 4) return std::nullopt;
     DibMeasure dib;
-    dib.headerSize = ReadLe32(header);
+    dib.headerSize = LoadLe32(header);
     if (dib.headerSize > available || dib.headerSize > kLargestHeaderSize) return std::nullopt;
 
     std::uint32_t coloursUsed = 0;
     std::uint32_t imageSize = 0;
     if (dib.headerSize == kCoreHeaderSize) {
         dib.core = true;
-        dib.width = ReadLe16(header + 4);
-        dib.height = ReadLe16(header + 6);
-        dib.bitCount = ReadLe16(header + 10);
+        dib.width = LoadLe16(header + 4);
+        dib.height = LoadLe16(header + 6);
+        dib.bitCount = LoadLe16(header + 10);
         dib.colourEntrySize = 3;
         if (dib.bitCount > 8 && dib.bitCount != 24) return std::nullopt;
     } else if (dib.headerSize >= kInfoHeaderSize) {
-        dib.width = std::int32_t(ReadLe32(header + 4));
-        dib.height = std::int32_t(ReadLe32(header + 8));
-        dib.bitCount = ReadLe16(header + 14);
-        const std::uint32_t compression = ReadLe32(header + 16);
+        dib.width = std::int32_t(LoadLe32(header + 4));
+        dib.height = std::int32_t(LoadLe32(header + 8));
+        dib.bitCount = LoadLe16(header + 14);
+        const std::uint32_t compression = LoadLe32(header + 16);
         if (compression > std::uint32_t(DibCompression::kBitfields)) return std::nullopt;
         dib.compression = DibCompression(compression);
-        imageSize = ReadLe32(header + 20);
-        coloursUsed = ReadLe32(header + 32);
+        imageSize = LoadLe32(header + 20);
+        coloursUsed = LoadLe32(header + 32);
         // A 40-byte header keeps its three bit-field masks after itself; the
         // larger ones hold them inside, so they must be long enough to.
         if (dib.compression == DibCompression::kBitfields) {

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "frame/little_endian.h"
 #include "platform/dib_measure.h"
 #include "platform/posix/display/dib_rle.h"
 #include "platform/posix/display/dib_rows.h"
@@ -13,11 +14,6 @@ namespace {
 // 40-byte header, or inside a larger one (which the measure has checked to be
 // long enough).
 constexpr std::size_t kMasksOffset = 40;
-
-std::uint32_t ReadLe32(const std::byte* p) {
-    return std::to_integer<std::uint32_t>(p[0]) | std::to_integer<std::uint32_t>(p[1]) << 8 |
-           std::to_integer<std::uint32_t>(p[2]) << 16 | std::to_integer<std::uint32_t>(p[3]) << 24;
-}
 
 std::int32_t Rows(const DibMeasure& dib) { return dib.height < 0 ? -dib.height : dib.height; }
 
@@ -58,7 +54,7 @@ std::vector<std::uint32_t> ColourTable(const DibMeasure& dib, std::span<const st
 ColourMasks MasksOf(const DibMeasure& dib, std::span<const std::byte> info) {
     if (dib.compression == DibCompression::kBitfields) {
         const std::byte* masks = info.data() + kMasksOffset;
-        return {ReadLe32(masks), ReadLe32(masks + 4), ReadLe32(masks + 8)};
+        return {frame::LoadLe32(masks), frame::LoadLe32(masks + 4), frame::LoadLe32(masks + 8)};
     }
     if (dib.bitCount == 16) return {0x7C00, 0x03E0, 0x001F};
     return {0xFF0000, 0x00FF00, 0x0000FF};
