@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -42,7 +43,10 @@ std::string ReadText(const std::filesystem::path& path) {
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    std::vector<std::string> texts{VUV2_TOOL_PATH};
+    // VUV2_TOOL_UNDER_TEST runs the tests against another build of the tool.
+    const char* chosen = std::getenv("VUV2_TOOL_UNDER_TEST");
+    const std::string tool = chosen != nullptr && *chosen != '\0' ? chosen : VUV2_TOOL_PATH;
+    std::vector<std::string> texts{tool};
     texts.insert(texts.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& text : texts) argv.push_back(text.data());
@@ -53,7 +57,7 @@ std::string ReadText(const std::filesystem::path& path) {
     for (std::string& variable : variables) envp.push_back(variable.data());
     envp.push_back(nullptr);
     ::alarm(60);  // survives execve: a hung tool ends by SIGALRM
-    ::execve(VUV2_TOOL_PATH, argv.data(), envp.data());
+    ::execve(tool.c_str(), argv.data(), envp.data());
     ::_exit(127);
 }
 

@@ -25,7 +25,8 @@ struct ToolRunOptions {
 
 // Runs vuv2 with `arguments`, with an environment of just PATH, LC_ALL and
 // `options.environment`, and standard input from /dev/null. A tool that
-// runs for more than 60 seconds is killed.
+// runs for more than 60 seconds is killed. The environment variable
+// VUV2_TOOL_UNDER_TEST, when set, names another build of the tool to run.
 ToolRun RunVuv2(const std::vector<std::string>& arguments, const ToolRunOptions& options);
 
 ToolRun RunVuv2(const std::vector<std::string>& arguments,
