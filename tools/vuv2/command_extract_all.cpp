@@ -45,15 +45,19 @@ std::variant<ElementFile, std::string> FileOfElement(std::uint8_t type, std::str
     return file;
 }
 
-// The folder of the startup file's "Path" values, as the library reads it;
-// ToolError when the library could not open a tree there.
-std::string StartupFolderValue(const std::string& root) {
+// ToolError when the library could not open a tree in folder `root`: it
+// reads "\" in a path as a folder separator.
+void RefuseBackslash(const std::string& root) {
     if (root.find('\\') != std::string::npos) {
         throw ToolError(ShowUtf8(root) +
-                        ": the library reads \"\\\" in a path as a folder separator, so a "
-                        "startup file cannot name this folder; choose another, or use "
-                        "--relative");
+                        ": the library reads \"\\\" in a path as a folder separator, so it "
+                        "could not open a tree in this folder; choose another");
     }
+}
+
+// The folder of the startup file's "Path" values, as the library reads it;
+// ToolError when a startup file cannot name it.
+std::string StartupFolderValue(const std::string& root) {
     const auto cp932 = DiskNameToElementName(root);
     if (!cp932) {
         throw ToolError(ShowUtf8(root) +
@@ -87,6 +91,7 @@ int RunExtractAll(ToolContext& context, const ExtractAllOptions& options) {
     const OpenedArchive opened = OpenArchive(context.platform, options.archive);
     doz::archive::PackedArchive& archive = *opened.archive;
     const std::string rootPath = fs::path(AbsolutePath(options.directory)).lexically_normal().string();
+    RefuseBackslash(rootPath);
     const std::string rootValue = options.relative ? std::string() : StartupFolderValue(rootPath);
     const Folder root = Folder::OpenOrCreate(rootPath);
     const std::vector<NamedInput> inputs{{options.archive, opened.file.identity}};

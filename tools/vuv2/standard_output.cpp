@@ -21,13 +21,14 @@ void GuardStandardDescriptors() {
 }
 
 std::optional<std::string> FinishStandardOutput() {
+    errno = 0;
     std::cout.flush();
     bool failed = !std::cout;
-    int error = 0;
+    int error = failed ? errno : 0;
     errno = 0;
     if (std::fflush(stdout) != 0) {
         failed = true;
-        error = errno;
+        if (error == 0) error = errno;
     }
     if (std::ferror(stdout)) failed = true;
     if (::close(STDOUT_FILENO) != 0 && errno != EBADF) {
