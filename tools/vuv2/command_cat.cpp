@@ -1,6 +1,4 @@
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <iostream>
 
@@ -12,7 +10,6 @@
 #include "output_file.h"
 #include "platform/native_path.h"
 #include "source_access.h"
-#include "standard_output.h"
 #include "tool_error.h"
 
 namespace vuv2 {
@@ -74,10 +71,8 @@ int RunCat(ToolContext& context, const ElementOptions& options) {
     WithFolderHint(context, *opened.source, type, [&] {
         const HeldBlock block(*opened.source, opened.source->GetElement(type, name.c_str()));
         const auto bytes = block.Bytes();
-        if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() ||
-            std::fflush(stdout) != 0) {
-            throw ToolError(StandardOutputFailure(std::strerror(errno)));
-        }
+        // A failed write is reported when main finishes standard output.
+        std::fwrite(bytes.data(), 1, bytes.size(), stdout);
     });
     return kExitSuccess;
 }

@@ -42,8 +42,8 @@ void RemoveTemporaryFilesOnSignal() {
     struct sigaction action{};
     action.sa_handler = RemoveAndReraise;
     sigemptyset(&action.sa_mask);
-    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&action.sa_mask, signalNumber);
-    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(signalNumber, &action, nullptr);
+    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaddset(&action.sa_mask, signalNumber);
+    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) ::sigaction(signalNumber, &action, nullptr);
 }
 
 RegisteredTemporary::RegisteredTemporary(const std::string& path) : slot_(kSlots) {

@@ -1,5 +1,5 @@
-// The temporary files that are being written, removed when SIGINT or SIGTERM
-// ends the tool.
+// The temporary files that are being written, removed when a signal such as
+// SIGINT or SIGTERM ends the tool.
 //
 // A signal handler may only use async-signal-safe means, so the registry is
 // a fixed table of paths with an atomic flag each, kept for the process's
@@ -11,8 +11,8 @@
 
 namespace vuv2 {
 
-// Installs the handlers for SIGINT, SIGTERM and SIGHUP: they remove every
-// registered file, then end the process by the same signal.
+// Installs the handlers for SIGINT, SIGTERM, SIGHUP and SIGPIPE: they remove
+// every registered file, then end the process by the same signal.
 void RemoveTemporaryFilesOnSignal();
 
 // Registers `path` until the holder goes; ToolError when the table is full.
