@@ -81,10 +81,7 @@ int RunExtract(ToolContext& context, const ElementOptions& options) {
     const std::uint8_t type = TypeArgument(options.type);
     const std::string name = ElementNameArgument(options.name);
     const OpenedSource opened = OpenSource(context.platform, options.source);
-    const std::string leaf = std::filesystem::path(options.output).filename().string();
-    if (leaf.empty() || leaf == "." || leaf == ".." || std::filesystem::is_directory(options.output)) {
-        throw ToolError(ShowUtf8(options.output) + ": is a directory; give a file to write");
-    }
+    const std::string leaf = OutputFileName(options.output);
     WithFolderHint(context, *opened.source, type, [&] {
         // Looked up first: a missing element creates no file.
         const HeldBlock block(*opened.source, opened.source->GetElement(type, name.c_str()));

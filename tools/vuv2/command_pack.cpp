@@ -62,10 +62,7 @@ int RunPack(ToolContext& context, const PackOptionsFromCli& options) {
     const doz::archive::PackLayout layout = doz::archive::LayOutArchive(
         inputs, doz::archive::PackOptions{options.copies, options.scramble, options.seed});
 
-    const std::string leaf = std::filesystem::path(options.output).filename().string();
-    if (leaf.empty() || leaf == "." || leaf == ".." || std::filesystem::is_directory(options.output)) {
-        throw ToolError(ShowUtf8(options.output) + ": is a directory; give a file to write");
-    }
+    const std::string leaf = OutputFileName(options.output);
     RefuseOutputOntoInput(options.output, FilesRead(options.startupFile, opened, scan));
     const Folder folder = Folder::ParentOf(options.output);
     OutputFile output(folder, leaf);

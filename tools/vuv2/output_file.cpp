@@ -87,6 +87,15 @@ Folder Folder::Sub(const std::string& name) const {
     return Folder(fd, path);
 }
 
+std::string OutputFileName(const std::string& path) {
+    const std::string leaf = fs::path(path).filename().string();
+    std::error_code ignored;
+    if (leaf.empty() || leaf == "." || leaf == ".." || fs::is_directory(path, ignored)) {
+        throw ToolError(ShowUtf8(path) + ": is a directory; give a file to write");
+    }
+    return leaf;
+}
+
 OutputFile::OutputFile(const Folder& folder, std::string name)
     : name_(std::move(name)), finalPath_(folder.PathOf(name_)) {
     folderFd_.Reset(::fcntl(folder.Descriptor(), F_DUPFD_CLOEXEC, 0));

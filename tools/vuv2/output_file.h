@@ -40,6 +40,10 @@ private:
     std::string path_;
 };
 
+// The file name part of an output path given by the user; ToolError when
+// the path names a directory.
+std::string OutputFileName(const std::string& path);
+
 class OutputFile {
 public:
     // A new temporary file beside `name` in `folder`.
