@@ -29,13 +29,17 @@ struct SameContent {
     std::vector<std::size_t> members;  // the first one stands for all
 };
 
-bool SameBytes(PackedArchive& archive, const ElementCopy& a, const ElementCopy& b,
-               const std::string& name) {
-    const HeldBlock first(archive, archive.ReadCopy(a, name.c_str()));
-    const HeldBlock second(archive, archive.ReadCopy(b, name.c_str()));
-    const auto x = first.Bytes();
-    const auto y = second.Bytes();
+bool Equal(std::span<const std::byte> x, std::span<const std::byte> y) {
     return std::equal(x.begin(), x.end(), y.begin(), y.end());
+}
+
+// Whether `bytes` are the bytes of copy `other` (read again: only the first
+// content's bytes are kept, so that many differing copies of a large element
+// do not fill the memory).
+bool SameBytes(PackedArchive& archive, const ElementCopy& other, std::span<const std::byte> bytes,
+               const std::string& name) {
+    const HeldBlock held(archive, archive.ReadCopy(other, name.c_str()));
+    return Equal(held.Bytes(), bytes);
 }
 
 // Why each copy of an element is bad (nullopt: good). A copy that lies
@@ -49,17 +53,21 @@ std::vector<std::optional<std::string>> CheckCopies(PackedArchive& archive,
                                                     const TerminalText& text) {
     std::vector<std::optional<std::string>> problems(copies.size());
     std::vector<SameContent> contents;
+    std::vector<std::byte> first;  // the bytes of contents.front()
     for (std::size_t i = 0; i < copies.size(); ++i) {
         if (!InsideFile(copies[i], fileSize)) {
             problems[i] = "lies outside the file (" + std::to_string(fileSize) + " bytes)";
             continue;
         }
         try {
+            const HeldBlock held(archive, archive.ReadCopy(copies[i], name.c_str()));
+            const auto bytes = held.Bytes();
+            if (contents.empty()) first.assign(bytes.begin(), bytes.end());
             auto same = std::find_if(contents.begin(), contents.end(), [&](const SameContent& c) {
-                return SameBytes(archive, copies[c.members.front()], copies[i], name);
+                return &c == &contents.front() ? Equal(first, bytes)
+                                               : SameBytes(archive, copies[c.members.front()], bytes, name);
             });
             if (same == contents.end()) {
-                const HeldBlock probe(archive, archive.ReadCopy(copies[i], name.c_str()));
                 contents.push_back(SameContent{{i}});
             } else {
                 same->members.push_back(i);
