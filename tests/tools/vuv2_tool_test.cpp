@@ -220,9 +220,11 @@ TEST_F(Vuv2ToolTest, VerifyListsCopiesOutsideTheFileAndCopiesThatDiffer) {
     EXPECT_EQ(run.out,
               "BAD type b name \"PIC\" copy 2 at offset 65696, size 50: lies outside the file "
               "(65704 bytes)\n"
-              "BAD type w name \"ODD\" copy 2 at offset 300, size 8: differs from the element's "
-              "first good copy\n" +
-                  archive + ": 2 bad copies of 5\n");
+              "BAD type w name \"ODD\" copy 1 at offset 200, size 8: differs from another copy, "
+              "and no majority of copies tells which is right\n"
+              "BAD type w name \"ODD\" copy 2 at offset 300, size 8: differs from another copy, "
+              "and no majority of copies tells which is right\n" +
+                  archive + ": 3 bad copies of 5\n");
 }
 
 // The file's size is its whole size, not the low 32 bits of it (sparse file).

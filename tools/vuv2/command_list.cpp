@@ -6,6 +6,7 @@
 #include "commands.h"
 #include "element_type.h"
 #include "source_access.h"
+#include "terminal_text.h"
 #include "tool_error.h"
 
 namespace vuv2 {
@@ -14,24 +15,6 @@ namespace {
 using doz::archive::ArchiveIndex;
 using doz::archive::ElementCopy;
 using doz::archive::PackedArchive;
-
-std::string JsonString(std::string_view utf8) {
-    std::string out = "\"";
-    for (char c : utf8) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (byte < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", unsigned(byte));
-            out += escaped;
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
-}
 
 std::string Hex(std::string_view bytes) {
     static constexpr char kDigits[] = "0123456789abcdef";
@@ -44,11 +27,11 @@ std::string Hex(std::string_view bytes) {
     return out;
 }
 
-void PrintJson(const std::string& path, const PackedArchive& archive, std::uint32_t tableOffset,
-               std::uint64_t fileSize) {
+void PrintJson(const std::string& path, const OpenedArchive& opened) {
+    const PackedArchive& archive = *opened.archive;
     std::ostringstream out;
-    out << "{\"archive\":" << JsonString(path) << ",\"file_size\":" << fileSize
-        << ",\"entry_count\":" << archive.EntryCount() << ",\"table_offset\":" << tableOffset
+    out << "{\"archive\":" << JsonString(path) << ",\"file_size\":" << opened.file.size
+        << ",\"entry_count\":" << archive.EntryCount() << ",\"table_offset\":" << opened.tableOffset
         << ",\"elements\":[";
     const char* elementSeparator = "";
     for (const ArchiveIndex::Group& group : archive.Index().Groups()) {
@@ -72,11 +55,14 @@ void PrintJson(const std::string& path, const PackedArchive& archive, std::uint3
     std::cout << out.str();
 }
 
-void PrintTable(const TerminalText& text, const std::string& path, const PackedArchive& archive,
-                std::uint32_t tableOffset, std::uint64_t fileSize) {
-    const ArchiveIndex& index = archive.Index();
-    std::cout << text.Show(path) << ": " << index.KeyCount() << " elements, " << index.CopyCount()
-              << " copies, table at " << tableOffset << ", " << fileSize << " bytes\n";
+void PrintTable(const TerminalText& text, const std::string& path, const OpenedArchive& opened) {
+    const ArchiveIndex& index = opened.archive->Index();
+    std::cout << ShowUtf8(path) << ": " << index.KeyCount() << " elements, " << index.CopyCount()
+              << " copies, table at " << opened.tableOffset << ", " << opened.file.size
+              << " bytes\n";
+    if (const std::string note = AddressLimitNote(opened.file.size); !note.empty()) {
+        std::cout << "note: " << note << "\n";
+    }
     std::cout << "TYPE NAME             SIZE       COPIES (offset:storage)\n";
     for (const ArchiveIndex::Group& group : index.Groups()) {
         const auto copies = index.CopiesOf(group);
@@ -101,16 +87,13 @@ void PrintTable(const TerminalText& text, const std::string& path, const PackedA
 }  // namespace
 
 int RunList(ToolContext& context, const ListOptions& options) {
-    const auto archive = OpenArchive(context.platform, options.archive);
-    const std::uint32_t tableOffset = ReadTableOffset(options.archive);
-    const std::uint64_t fileSize = ReadFileSize(options.archive);
+    const OpenedArchive opened = OpenArchive(context.platform, options.archive);
     if (options.json) {
-        PrintJson(options.archive, *archive, tableOffset, fileSize);
+        PrintJson(options.archive, opened);
     } else {
-        PrintTable(context.text, options.archive, *archive, tableOffset, fileSize);
+        PrintTable(context.text, options.archive, opened);
     }
-    std::cout.flush();
-    return std::cout ? kExitSuccess : kExitFailure;
+    return kExitSuccess;  // main checks that standard output took everything
 }
 
 }  // namespace vuv2

@@ -1,9 +1,9 @@
 // Where an element's file goes below an output folder.
 //
-// An element name may hold "\" (and "/"), which separate folders, as the
-// directory source reads them on this platform: every 0x5C byte counts, also
-// the second byte of a double-byte character. A name that would lead outside
-// the output folder is refused.
+// An element name may hold "\" (and "/"), which separate folders. The name
+// is split as given, byte by byte: extract-all gives it the UTF-8 form of
+// the name, in which every 0x5C byte is a "\". A name that would lead
+// outside the output folder is refused.
 #pragma once
 
 #include <string>

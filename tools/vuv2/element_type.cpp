@@ -8,11 +8,14 @@ std::optional<std::uint8_t> ParseElementType(std::string_view text) {
     const bool allDigits = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
         return c >= '0' && c <= '9';
     });
-    if (allDigits && text.size() <= 3) {
+    if (allDigits) {
+        // Leading zeros are allowed in any number: "0255" is 255 as "000" is 0.
         unsigned value = 0;
-        for (char c : text) value = value * 10 + unsigned(c - '0');
-        if (value <= 255) return std::uint8_t(value);
-        return std::nullopt;
+        for (char c : text) {
+            value = value * 10 + unsigned(c - '0');
+            if (value > 255) return std::nullopt;
+        }
+        return std::uint8_t(value);
     }
     if (text.size() == 1) return std::uint8_t(text[0]);
     return std::nullopt;

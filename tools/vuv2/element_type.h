@@ -8,8 +8,9 @@
 
 namespace vuv2 {
 
-// A type argument: a decimal number 0-255 (one to three digits) or a single
-// character, which stands for its own byte value (s, b, w, m, x or any other).
+// A type argument: a decimal number 0-255 (any number of digits, leading
+// zeros allowed) or a single character, which stands for its own byte value
+// (s, b, w, m, x or any other).
 std::optional<std::uint8_t> ParseElementType(std::string_view text);
 
 // The type as listings show it: the character when it is printable ASCII,

@@ -1,6 +1,7 @@
 // vuv2: list, read, check and build the packed archives and startup-file
 // trees of the doz2orar library.
 #include <clocale>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -11,7 +12,11 @@
 #include "commands.h"
 #include "frame/error.h"
 #include "platform/services.h"
+#include "seed_argument.h"
 #include "source_access.h"
+#include "standard_output.h"
+#include "temporary_files.h"
+#include "terminal_text.h"
 #include "tool_error.h"
 
 namespace {
@@ -24,6 +29,7 @@ void AddDirectoryOption(CLI::App& command, std::string& directory) {
                        "directories of a startup file, are then taken from it");
 }
 
+// `text` is ready for the terminal (escaped where needed).
 int Report(const std::string& text) {
     // The library's archive messages already begin with "vuv2: ".
     constexpr std::string_view kPrefix = "vuv2: ";
@@ -31,15 +37,41 @@ int Report(const std::string& text) {
     return kExitFailure;
 }
 
+int RunCommand(ToolContext& context, const std::string& outerDirectory,
+               const std::string& directory, const std::function<int()>& command) {
+    try {
+        ChangeDirectory(outerDirectory);
+        ChangeDirectory(directory);
+        return command();
+    } catch (const UsageError& error) {
+        std::cerr << "vuv2: " << ShowUtf8(error.what()) << "\n";
+        return kExitUsage;
+    } catch (const doz::frame::Error& error) {
+        return Report(context.text.Show(error.Text()));
+    } catch (const ToolError& error) {
+        return Report(ShowUtf8(error.what()));
+    } catch (const doz::archive::PackError& error) {
+        // Plain ASCII apart from element names, which are CP932.
+        return Report(context.text.Show(error.what()));
+    } catch (const std::exception& error) {
+        return Report(ShowUtf8(error.what()));
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    GuardStandardDescriptors();
+    RemoveTemporaryFilesOnSignal();
     std::setlocale(LC_ALL, "");
     ToolContext context{doz::platform::DefaultServices(), TerminalText::FromLocale()};
 
     CLI::App app{"vuv2: inspect, extract, pack and verify the packed archives (\"vuv2\" files) "
                  "and startup-file trees of scenario-driven games"};
     app.require_subcommand(1);
+    std::string outerDirectory;  // -C before the command
+    app.add_option("-C,--directory", outerDirectory,
+                   "Change to this directory first (also allowed after the command)");
     std::string directory;
 
     ListOptions list;
@@ -94,8 +126,10 @@ int main(int argc, char** argv) {
                             "Copies of every element, spread through the file (1-" +
                                 std::to_string(doz::archive::kMaxCopies) + ")")
         ->capture_default_str();
-    packCommand->add_option("--seed", pack.seed,
-                            "Seed from which the scrambling seeds are derived")
+    std::string seed = "1";
+    packCommand->add_option("--seed", seed,
+                            "Seed from which the scrambling seeds are derived (0 to "
+                            "18446744073709551615)")
         ->capture_default_str();
     AddDirectoryOption(*packCommand, directory);
 
@@ -112,8 +146,15 @@ int main(int argc, char** argv) {
         return status == 0 ? kExitSuccess : kExitUsage;
     }
 
-    try {
-        ChangeDirectory(directory);
+    if (const auto parsed = ParseUnsigned64(seed)) {
+        pack.seed = *parsed;
+    } else {
+        std::cerr << "vuv2: --seed must be a whole number from 0 to 18446744073709551615, not \""
+                  << ShowUtf8(seed) << "\"\n";
+        return kExitUsage;
+    }
+
+    const int status = RunCommand(context, outerDirectory, directory, [&] {
         if (listCommand->parsed()) return RunList(context, list);
         if (catCommand->parsed()) return RunCat(context, cat);
         if (extractCommand->parsed()) return RunExtract(context, extract);
@@ -121,16 +162,10 @@ int main(int argc, char** argv) {
         if (packCommand->parsed()) return RunPack(context, pack);
         if (verifyCommand->parsed()) return RunVerify(context, verify);
         return kExitUsage;
-    } catch (const UsageError& error) {
-        std::cerr << "vuv2: " << error.what() << "\n";
-        return kExitUsage;
-    } catch (const doz::frame::Error& error) {
-        return Report(context.text.Show(error.Text()));
-    } catch (const ToolError& error) {
-        return Report(error.what());
-    } catch (const doz::archive::PackError& error) {
-        return Report(error.what());
-    } catch (const std::exception& error) {
-        return Report(error.what());
+    });
+    if (const auto failure = FinishStandardOutput()) {
+        Report(StandardOutputFailure(*failure));
+        return status == kExitSuccess ? kExitFailure : status;
     }
+    return status;
 }

@@ -3,27 +3,43 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <iostream>
 
 #include "archive/archive_format.h"
 #include "archive/source_factory.h"
+#include "file_names.h"
+#include "frame/error.h"
+#include "platform/native_path.h"
+#include "terminal_text.h"
 #include "tool_error.h"
 
 namespace vuv2 {
 namespace {
 
-std::array<std::byte, doz::archive::kHeaderSize> ReadHeaderBytes(const std::string& path,
-                                                                 std::size_t& got) {
-    std::array<std::byte, doz::archive::kHeaderSize> header{};
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw ToolError(path + ": cannot open: " + std::strerror(errno));
-    in.read(reinterpret_cast<char*>(header.data()), std::streamsize(header.size()));
-    got = std::size_t(in.gcount());
-    return header;
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
+bool StartsWithByteOrderMark(const InputFile& file) {
+    return file.head.size() >= kUtf8ByteOrderMark.size() &&
+           std::memcmp(file.head.data(), kUtf8ByteOrderMark.data(), kUtf8ByteOrderMark.size()) == 0;
+}
+
+// Runs `open`; when the library refuses a startup file that begins with a
+// UTF-8 byte order mark, says so before the library's message.
+template <class Open>
+auto WithByteOrderMarkNote(const std::string& path, const InputFile& file, Open&& open) {
+    try {
+        return open();
+    } catch (const doz::frame::Error&) {
+        if (StartsWithByteOrderMark(file)) {
+            std::cerr << "vuv2: note: " << ShowUtf8(path)
+                      << " starts with a UTF-8 byte order mark, which a startup file must not "
+                         "have; save it without one\n";
+        }
+        throw;
+    }
 }
 
 }  // namespace
@@ -31,41 +47,69 @@ std::array<std::byte, doz::archive::kHeaderSize> ReadHeaderBytes(const std::stri
 void ChangeDirectory(const std::string& directory) {
     if (directory.empty()) return;
     if (::chdir(directory.c_str()) != 0) {
-        throw ToolError(directory + ": cannot change to this directory: " + std::strerror(errno));
+        throw ToolError(ShowUtf8(directory) + ": cannot change to this directory: " +
+                        std::strerror(errno));
     }
 }
 
 std::string AbsolutePath(const std::string& path) {
     std::error_code error;
     std::filesystem::path absolute = std::filesystem::absolute(path, error);
-    if (error) throw ToolError(path + ": " + error.message());
+    if (error) throw ToolError(ShowUtf8(path) + ": " + error.message());
     return absolute.string();
 }
 
-std::unique_ptr<doz::archive::ElementSource> OpenSource(doz::platform::Services platform,
-                                                        const std::string& path) {
-    return doz::archive::OpenElementSource(platform, AbsolutePath(path));
+OpenedSource OpenSource(doz::platform::Services platform, const std::string& path) {
+    OpenedSource opened;
+    opened.file = InspectInput(path, doz::archive::kHeaderSize);
+    opened.source = WithByteOrderMarkNote(path, opened.file, [&] {
+        return doz::archive::OpenElementSource(platform, LibraryPath(AbsolutePath(path)));
+    });
+    return opened;
 }
 
-std::unique_ptr<doz::archive::PackedArchive> OpenArchive(doz::platform::Services platform,
-                                                         const std::string& path) {
-    std::size_t got = 0;
-    const auto header = ReadHeaderBytes(path, got);
-    if (got < 4 || doz::archive::LoadLe32(header.data()) != doz::archive::kArchiveMagic) {
-        throw ToolError(path + ": not a packed archive (it does not start with \"vuv2\")");
+OpenedDirectorySource OpenDirectorySource(doz::platform::Services platform,
+                                          const std::string& path) {
+    OpenedDirectorySource opened;
+    opened.file = InspectInput(path, doz::archive::kHeaderSize);
+    opened.source = WithByteOrderMarkNote(path, opened.file, [&] {
+        return std::make_unique<doz::archive::DirectorySource>(platform.files, platform.system,
+                                                               LibraryPath(AbsolutePath(path)));
+    });
+    return opened;
+}
+
+OpenedArchive OpenArchive(doz::platform::Services platform, const std::string& path) {
+    OpenedArchive opened;
+    opened.file = InspectInput(path, doz::archive::kHeaderSize);
+    const auto& head = opened.file.head;
+    if (head.size() < 4 || doz::archive::LoadLe32(head.data()) != doz::archive::kArchiveMagic) {
+        throw ToolError(ShowUtf8(path) +
+                        ": not a packed archive (it does not start with \"vuv2\")");
     }
-    std::unique_ptr<doz::archive::ElementSource> source = OpenSource(platform, path);
+    if (head.size() < doz::archive::kHeaderSize) {
+        throw ToolError(ShowUtf8(path) + ": the header is cut short");
+    }
+    opened.tableOffset = doz::archive::ParseHeader(head.data()).tableOffset;
+    std::unique_ptr<doz::archive::ElementSource> source =
+        doz::archive::OpenElementSource(platform, LibraryPath(AbsolutePath(path)));
     auto* archive = dynamic_cast<doz::archive::PackedArchive*>(source.get());
-    if (archive == nullptr) throw ToolError(path + ": not a packed archive");
+    if (archive == nullptr) throw ToolError(ShowUtf8(path) + ": not a packed archive");
     source.release();
-    return std::unique_ptr<doz::archive::PackedArchive>(archive);
+    opened.archive.reset(archive);
+    return opened;
 }
 
-std::uint32_t ReadTableOffset(const std::string& path) {
-    std::size_t got = 0;
-    const auto header = ReadHeaderBytes(path, got);
-    if (got < header.size()) throw ToolError(path + ": the header is cut short");
-    return doz::archive::ParseHeader(header.data()).tableOffset;
+std::string AddressLimitNote(std::uint64_t fileSize) {
+    if (fileSize <= kAddressableBytes) return "";
+    return "the file has " + std::to_string(fileSize) +
+           " bytes, more than the 4 GiB (" + std::to_string(kAddressableBytes) +
+           " bytes) that an archive's 32-bit offsets can address; the bytes beyond are never read";
+}
+
+std::optional<FileIdentity> ElementFileIdentity(const doz::archive::DirectorySource& source,
+                                                std::uint8_t type, const std::string& name) {
+    return IdentityOf(doz::platform::NativePath(source.ElementPath(type, name)));
 }
 
 std::uint64_t ReadFileSize(const std::string& path) {

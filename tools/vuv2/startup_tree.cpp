@@ -7,6 +7,8 @@
 
 #include "archive/archive_format.h"
 #include "element_kinds.h"
+#include "file_names.h"
+#include "terminal_text.h"
 #include "platform/native_path.h"
 
 namespace vuv2 {
@@ -20,10 +22,10 @@ std::string ValueOf(const std::unordered_map<std::uint8_t, std::string>& map, st
     return found == map.end() ? std::string() : found->second;
 }
 
-// The element name of `file` below `root`; nullopt when the file does not
-// bear `extension`.
-std::optional<std::string> ElementName(const fs::path& root, const fs::path& file,
-                                       const std::string& extension) {
+// The name of `file` below `root` on disk (UTF-8, folders joined with "\");
+// nullopt when the file does not bear `extension`.
+std::optional<std::string> DiskElementName(const fs::path& root, const fs::path& file,
+                                           const std::string& extension) {
     const std::string leaf = file.filename().string();
     const std::string suffix = "." + extension;
     if (leaf.size() < suffix.size() ||
@@ -48,7 +50,9 @@ void ScanKind(const ElementKind& kind, const std::string& directory, const std::
     if (!root.has_filename() && root.has_parent_path()) root = root.parent_path();
     std::error_code error;
     if (!fs::is_directory(root, error)) {
-        scan.notes.push_back(label + ": directory " + directory + " not found; skipped");
+        scan.notes.push_back(label + ": directory " +
+                             ShowUtf8(ElementNameToDiskName(directory).value_or(directory)) +
+                             " not found; skipped");
         return;
     }
     std::vector<FoundElement> found;
@@ -56,34 +60,42 @@ void ScanKind(const ElementKind& kind, const std::string& directory, const std::
     for (; !error && walk != fs::recursive_directory_iterator(); walk.increment(error)) {
         if (!walk->is_regular_file(error)) continue;
         const fs::path& file = walk->path();
-        std::optional<std::string> matched = ElementName(root, file, extension);
+        std::optional<std::string> matched = DiskElementName(root, file, extension);
         if (!matched) continue;
-        std::string name = std::move(*matched);
-        if (name.empty() || name.back() == '\\') {
-            scan.problems.push_back(file.string() + ": the element name would be empty");
+        const std::string shown = ShowUtf8(file.string());
+        if (matched->empty() || matched->back() == '\\') {
+            scan.problems.push_back(shown + ": the element name would be empty");
             continue;
         }
         if (file.lexically_relative(root).string().find('\\') != std::string::npos) {
-            scan.problems.push_back(file.string() +
+            scan.problems.push_back(shown +
                                     ": a \"\\\" in a file name cannot be told from a folder");
             continue;
         }
+        std::optional<std::string> converted = DiskNameToElementName(*matched);
+        if (!converted) {
+            scan.problems.push_back(shown +
+                                    ": the name is not valid UTF-8 or has a character that CP932, "
+                                    "the code page of element names, cannot hold");
+            continue;
+        }
+        std::string name = std::move(*converted);
         if (name.size() > doz::archive::kNameFieldSize) {
-            scan.problems.push_back(file.string() + ": the element name \"" + name + "\" has " +
+            scan.problems.push_back(shown + ": the element name \"" + ShowUtf8(*matched) + "\" has " +
                                     std::to_string(name.size()) +
                                     " bytes; an archive stores at most 15");
             continue;
         }
         const std::uint64_t size = walk->file_size(error);
         if (!error && size == 0) {
-            scan.problems.push_back(file.string() +
+            scan.problems.push_back(shown +
                                     ": the file is empty, and the directory source cannot map it");
             continue;
         }
         found.push_back(FoundElement{kind.type, std::move(name), size, file.string()});
     }
     if (error) {
-        scan.problems.push_back(root.string() + ": " + error.message());
+        scan.problems.push_back(ShowUtf8(root.string()) + ": " + error.message());
         return;
     }
     std::sort(found.begin(), found.end(),

@@ -14,9 +14,9 @@ namespace vuv2 {
 
 struct FoundElement {
     std::uint8_t type = 0;
-    std::string name;        // as the directory source is asked for it
+    std::string name;        // CP932, as the directory source is asked for it
     std::uint64_t size = 0;
-    std::string file;        // where it was found
+    std::string file;        // where it was found (UTF-8)
 };
 
 struct TreeScan {

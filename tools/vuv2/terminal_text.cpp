@@ -4,6 +4,7 @@
 #include <langinfo.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -23,6 +24,24 @@ IconvHandle OpenIconv(const char* from, const char* to) {
     iconv_t descriptor = iconv_open(to, from);
     if (descriptor == reinterpret_cast<iconv_t>(-1)) return nullptr;
     return IconvHandle(new iconv_t(descriptor));
+}
+
+bool IsControl(unsigned char byte) { return byte < 0x20 || byte == 0x7F; }
+
+void AppendEscaped(std::string& out, unsigned char byte) {
+    switch (byte) {
+        case '\n': out += "\\n"; return;
+        case '\r': out += "\\r"; return;
+        case '\t': out += "\\t"; return;
+        default: break;
+    }
+    char escaped[8];
+    std::snprintf(escaped, sizeof escaped, "\\x%02x", unsigned(byte));
+    out += escaped;
+}
+
+bool IsCp932LeadByte(unsigned char byte) {
+    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
 }
 
 }  // namespace
@@ -55,13 +74,95 @@ TerminalText TerminalText::FromLocale() {
 }
 
 std::string TerminalText::Show(std::string_view cp932) const {
-    if (!utf8_) return std::string(cp932);
-    return ConvertText(cp932, "CP932", "UTF-8").value_or(std::string(cp932));
+    std::string out;
+    std::size_t i = 0;
+    while (i < cp932.size()) {
+        const auto byte = static_cast<unsigned char>(cp932[i]);
+        if (byte < 0x80) {
+            if (IsControl(byte)) {
+                AppendEscaped(out, byte);
+            } else {
+                out += char(byte);
+            }
+            ++i;
+            continue;
+        }
+        const std::size_t length = IsCp932LeadByte(byte) ? 2 : 1;
+        if (i + length <= cp932.size()) {
+            const std::string_view character = cp932.substr(i, length);
+            if (auto converted = ConvertText(character, "CP932", "UTF-8")) {
+                out += utf8_ ? *converted : std::string(character);
+                i += length;
+                continue;
+            }
+        }
+        // Not a CP932 character: a UTF-8 terminal gets the byte escaped, any
+        // other terminal the byte itself, as it gets all CP932 text.
+        if (utf8_) {
+            AppendEscaped(out, byte);
+        } else {
+            out += char(byte);
+        }
+        ++i;
+    }
+    return out;
 }
 
-std::string TerminalText::ToArchiveName(std::string_view typed) const {
-    if (!utf8_) return std::string(typed);
-    return ConvertText(typed, "UTF-8", "CP932").value_or(std::string(typed));
+std::size_t Utf8CharacterLength(std::string_view text) {
+    if (text.empty()) return 0;
+    const auto lead = static_cast<unsigned char>(text[0]);
+    if (lead < 0x80) return 1;
+    std::size_t length = 0;
+    char32_t value = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        value = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        value = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        value = lead & 0x07;
+    } else {
+        return 0;
+    }
+    if (text.size() < length) return 0;
+    for (std::size_t k = 1; k < length; ++k) {
+        const auto next = static_cast<unsigned char>(text[k]);
+        if ((next & 0xC0) != 0x80) return 0;
+        value = (value << 6) | (next & 0x3F);
+    }
+    const bool overlong = (length == 3 && value < 0x800) || (length == 4 && value < 0x10000);
+    const bool surrogate = value >= 0xD800 && value <= 0xDFFF;
+    if (overlong || surrogate || value > 0x10FFFF) return 0;
+    return length;
+}
+
+bool IsValidUtf8(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const std::size_t length = Utf8CharacterLength(text.substr(i));
+        if (length == 0) return false;
+        i += length;
+    }
+    return true;
+}
+
+std::string ShowUtf8(std::string_view text) {
+    std::string out;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        const std::size_t length = Utf8CharacterLength(text.substr(i));
+        if (length == 0 || (length == 1 && IsControl(byte))) {
+            AppendEscaped(out, byte);
+            ++i;
+        } else {
+            out.append(text.substr(i, length));
+            i += length;
+        }
+    }
+    return out;
 }
 
 std::string Cp932ToUtf8Lossy(std::string_view cp932) {
@@ -87,6 +188,32 @@ std::string Cp932ToUtf8Lossy(std::string_view cp932) {
         }
     }
     return output;
+}
+
+std::string JsonString(std::string_view text) {
+    std::string out = "\"";
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        const std::size_t length = Utf8CharacterLength(text.substr(i));
+        if (length == 0) {
+            out += "\\ufffd";
+            ++i;
+            continue;
+        }
+        if (byte == '"' || byte == '\\') {
+            out += '\\';
+            out += char(byte);
+        } else if (length == 1 && IsControl(byte)) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", unsigned(byte));
+            out += escaped;
+        } else {
+            out.append(text.substr(i, length));
+        }
+        i += length;
+    }
+    return out + "\"";
 }
 
 }  // namespace vuv2

@@ -1,6 +1,9 @@
 // Text for the terminal: the library's messages and the archives' element
 // names are CP932 bytes; a UTF-8 terminal gets them converted, any other
-// terminal gets them as they are.
+// terminal gets them as they are. Either way, control characters are shown
+// escaped ("\n", "\x1b"), and on a UTF-8 terminal so is every byte that is
+// not part of a valid character ("\x83"), so one bad byte never garbles the
+// rest of a line.
 #pragma once
 
 #include <optional>
@@ -21,17 +24,29 @@ public:
     static TerminalText FromLocale();
 
     bool Utf8() const { return utf8_; }
-    // CP932 text as the terminal shows it (raw when it cannot be converted).
+    // CP932 text as the terminal shows it.
     std::string Show(std::string_view cp932) const;
-    // A name typed on the terminal as the archives spell it: UTF-8 becomes
-    // CP932 when it can; anything else is taken as it is.
-    std::string ToArchiveName(std::string_view typed) const;
 
 private:
     bool utf8_ = false;
 };
 
+// UTF-8 text (paths of this system, the tool's own messages) made safe for a
+// terminal: valid characters stay, control characters and bytes that are not
+// valid UTF-8 are shown escaped.
+std::string ShowUtf8(std::string_view text);
+
 // CP932 text as UTF-8 for JSON: a byte that does not convert becomes U+FFFD.
 std::string Cp932ToUtf8Lossy(std::string_view cp932);
+
+// A JSON string literal for any bytes: valid UTF-8 stays, a byte that is not
+// becomes U+FFFD, control characters and quotes are escaped.
+std::string JsonString(std::string_view text);
+
+// The length of the valid UTF-8 character at the start of `text`; 0 when
+// there is none.
+std::size_t Utf8CharacterLength(std::string_view text);
+
+bool IsValidUtf8(std::string_view text);
 
 }  // namespace vuv2

@@ -5,8 +5,8 @@
 
 namespace vuv2 {
 
-// A failure of the command (exit status 1). The text is UTF-8 or ASCII,
-// apart from element names, which stay in the archive's code page.
+// A failure of the command (exit status 1). The text is ready for the
+// terminal: paths shown with ShowUtf8, element names with TerminalText.
 class ToolError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
