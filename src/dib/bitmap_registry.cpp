@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "archive/orphaned_block.h"
 #include "frame/cp932.h"
 #include "frame/error.h"
 
@@ -13,7 +14,7 @@ BitmapRegistry::BitmapRegistry(platform::Display& display) : display_(display), 
 BitmapRegistry::~BitmapRegistry() {
     // Images still open when the library goes are left as they are: their
     // elements may belong to sources that are gone already.
-    for (auto& [handle, image] : openImages_) static_cast<void>(image.release());
+    for (auto& [handle, image] : openImages_) archive::KeepForProcessLifetime(image.release());
 }
 
 std::size_t BitmapRegistry::OpenCount() const {
