@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/services.h"
 #include "terminal_text.h"
@@ -51,6 +52,19 @@ struct VerifyOptions {
     std::string archive;
 };
 int RunVerify(ToolContext& context, const VerifyOptions& options);
+
+struct BitmapOptions {
+    std::string image;
+    std::string output;
+};
+int RunBitmap(ToolContext& context, const BitmapOptions& options);
+
+struct PaletteOptions {
+    std::string source;
+    std::vector<std::string> names;
+    bool json = false;
+};
+int RunPalette(ToolContext& context, const PaletteOptions& options);
 
 // The name of the startup file that extract-all writes into its folder.
 inline constexpr const char* kExtractedStartupFile = "startup.ini";

@@ -31,36 +31,50 @@ std::optional<FileIdentity> IdentityOf(const std::string& path) {
     return FileIdentity{status.st_dev, status.st_ino};
 }
 
-InputFile InspectInput(const std::string& path, std::size_t headBytes) {
-    // O_NONBLOCK: opening a FIFO must not wait for a writer.
-    const UniqueFd file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+namespace {
+
+// Opens `path` for reading, refusing anything but a regular file before a
+// byte is read. O_NONBLOCK: opening a FIFO must not wait for a writer.
+UniqueFd OpenRegularFile(const std::string& path, struct stat& status) {
+    UniqueFd file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (file.Get() < 0) {
         const int error = errno;
-        struct stat status{};
         if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
             throw ToolError(ShowUtf8(path) + ": " + KindOf(status.st_mode));
         }
         throw ToolError(ShowUtf8(path) + ": cannot open: " + std::strerror(error));
     }
-    struct stat status{};
     if (::fstat(file.Get(), &status) != 0) {
         throw ToolError(ShowUtf8(path) + ": cannot read its status: " + std::strerror(errno));
     }
     if (!S_ISREG(status.st_mode)) throw ToolError(ShowUtf8(path) + ": " + KindOf(status.st_mode));
+    return file;
+}
 
-    InputFile input;
-    input.identity = FileIdentity{status.st_dev, status.st_ino};
-    input.size = std::uint64_t(status.st_size);
-    input.head.resize(headBytes);
+// Reads up to `length` bytes into `buffer`; the count read (less at the end).
+std::size_t ReadUpTo(int fd, const std::string& path, std::byte* buffer, std::size_t length) {
     std::size_t got = 0;
-    while (got < headBytes) {
-        const ssize_t result = ::read(file.Get(), input.head.data() + got, headBytes - got);
+    while (got < length) {
+        const ssize_t result = ::read(fd, buffer + got, length - got);
         if (result < 0 && errno == EINTR) continue;
         if (result < 0) throw ToolError(ShowUtf8(path) + ": cannot read: " + std::strerror(errno));
         if (result == 0) break;
         got += std::size_t(result);
     }
-    input.head.resize(got);
+    return got;
+}
+
+}  // namespace
+
+InputFile InspectInput(const std::string& path, std::size_t headBytes) {
+    struct stat status{};
+    const UniqueFd file = OpenRegularFile(path, status);
+
+    InputFile input;
+    input.identity = FileIdentity{status.st_dev, status.st_ino};
+    input.size = std::uint64_t(status.st_size);
+    input.head.resize(headBytes);
+    input.head.resize(ReadUpTo(file.Get(), path, input.head.data(), headBytes));
     return input;
 }
 
@@ -73,6 +87,21 @@ void RefuseOutputOntoInput(const std::string& output, const std::vector<NamedInp
                             ShowUtf8(input.path) + "; refusing to write onto it");
         }
     }
+}
+
+std::vector<std::byte> ReadInputFile(const std::string& path, std::uint64_t maxBytes) {
+    struct stat status{};
+    const UniqueFd file = OpenRegularFile(path, status);
+    const auto size = std::uint64_t(status.st_size);
+    if (size > maxBytes) {
+        throw ToolError(ShowUtf8(path) + ": too large (" + std::to_string(size) + " bytes; at most " +
+                        std::to_string(maxBytes) + ")");
+    }
+    std::vector<std::byte> bytes(static_cast<std::size_t>(size));
+    if (ReadUpTo(file.Get(), path, bytes.data(), bytes.size()) != bytes.size()) {
+        throw ToolError(ShowUtf8(path) + ": the file shrank while it was read");
+    }
+    return bytes;
 }
 
 }  // namespace vuv2

@@ -44,4 +44,9 @@ struct NamedInput {
 };
 void RefuseOutputOntoInput(const std::string& output, const std::vector<NamedInput>& inputs);
 
+// The whole of the regular file `path`, of at most `maxBytes` bytes;
+// ToolError naming the path for anything else (a folder, a FIFO, a larger
+// file, a read error).
+std::vector<std::byte> ReadInputFile(const std::string& path, std::uint64_t maxBytes);
+
 }  // namespace vuv2

@@ -139,6 +139,25 @@ int main(int argc, char** argv) {
     verifyCommand->add_option("ARCHIVE", verify.archive, "The packed archive")->required();
     AddDirectoryOption(*verifyCommand, directory);
 
+    BitmapOptions bitmap;
+    CLI::App* bitmapCommand = app.add_subcommand(
+        "bitmap", "Make a bitmap element (8-bit BMP and colour-use table) of a PNG or BMP file; "
+                  "more than 236 colours are quantized to 236");
+    bitmapCommand->add_option("IMAGE", bitmap.image, "The PNG or BMP file")->required();
+    bitmapCommand->add_option("-o,--output", bitmap.output, "The element file to write")
+        ->required();
+    AddDirectoryOption(*bitmapCommand, directory);
+
+    PaletteOptions palette;
+    CLI::App* paletteCommand = app.add_subcommand(
+        "palette", "Print the shared palette that opening the named bitmap elements in order "
+                   "gives: slot, colour, weight");
+    paletteCommand->add_option("SOURCE", palette.source, "A packed archive or a startup file")
+        ->required();
+    paletteCommand->add_option("NAME", palette.names, "Bitmap element names")->required();
+    paletteCommand->add_flag("--json", palette.json, "Print JSON for scripts");
+    AddDirectoryOption(*paletteCommand, directory);
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
@@ -161,6 +180,8 @@ int main(int argc, char** argv) {
         if (extractAllCommand->parsed()) return RunExtractAll(context, extractAll);
         if (packCommand->parsed()) return RunPack(context, pack);
         if (verifyCommand->parsed()) return RunVerify(context, verify);
+        if (bitmapCommand->parsed()) return RunBitmap(context, bitmap);
+        if (paletteCommand->parsed()) return RunPalette(context, palette);
         return kExitUsage;
     });
     if (const auto failure = FinishStandardOutput()) {

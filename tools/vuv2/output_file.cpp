@@ -154,4 +154,11 @@ void OutputFile::Commit() {
     committed_ = true;
 }
 
+void WriteOutputFile(const std::string& path, std::span<const std::byte> bytes) {
+    const std::string leaf = OutputFileName(path);
+    OutputFile output(Folder::ParentOf(path), leaf);
+    output.Write(bytes);
+    output.Commit();
+}
+
 }  // namespace vuv2

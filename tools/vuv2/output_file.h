@@ -74,4 +74,7 @@ private:
     bool committed_ = false;
 };
 
+// Writes `bytes` as the file `path` through an OutputFile.
+void WriteOutputFile(const std::string& path, std::span<const std::byte> bytes);
+
 }  // namespace vuv2
