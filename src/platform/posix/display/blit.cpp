@@ -8,7 +8,17 @@ namespace doz::platform::posix {
 bool ClipBlit(BlitArea& area, const Surface& destination, const Surface* source) {
     std::int64_t x = area.x, y = area.y, w = area.width, h = area.height;
     std::int64_t sx = area.sourceX, sy = area.sourceY;
-    if (w <= 0 || h <= 0) return false;
+    // A negative extent reaches back from the point, in both surfaces alike.
+    if (w < 0) {
+        x += w;
+        sx += w;
+        w = -w;
+    }
+    if (h < 0) {
+        y += h;
+        sy += h;
+        h = -h;
+    }
     const auto cut = [](std::int64_t& at, std::int64_t& other, std::int64_t& extent, std::int64_t limit) {
         if (at < 0) {
             other -= at;

@@ -21,7 +21,8 @@ struct BlitArea {
 
 // Cuts the area to the destination and (when there is one) to the source:
 // the parts that lie outside either are not drawn. False when nothing is
-// left; an area of zero or negative width or height is empty.
+// left. A negative width or height reaches back from the point, in the
+// destination and the source alike (no mirroring): width -3 at x 10 is x 7-9.
 bool ClipBlit(BlitArea& area, const Surface& destination, const Surface* source);
 
 // A source value as a destination value.

@@ -17,7 +17,8 @@
 //   palette or the stock bitmap succeeds and does nothing.
 // - A bitmap selected into one memory device context cannot be selected into
 //   a second one (SelectObject fails), as with GDI.
-// - BitBlt with a zero or negative extent draws nothing and succeeds; ROPs
+// - BitBlt with a negative extent draws the rectangle that reaches back
+//   from the point in both surfaces (blit.h), without mirroring; ROPs
 //   that use a pattern are refused (FALSE). On 32-bit surfaces the operation
 //   combines all four bytes; colours are read from the low three.
 // - Between surfaces whose values mean different colours, BitBlt turns each
