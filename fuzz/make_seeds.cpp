@@ -2,6 +2,7 @@
 // and device-independent bitmaps made here, nothing taken from elsewhere.
 //
 //   doz_fuzz_seeds <archive corpus directory> <startup corpus directory> <dib corpus directory>
+//                  <bitmap element corpus directory>
 #include <cstdio>
 #include <cstdint>
 #include <filesystem>
@@ -13,6 +14,7 @@
 
 #include "archive/archive_format.h"
 #include "archive_writer/archive_image.h"
+#include "platform/dib_measure.h"
 
 namespace {
 
@@ -145,7 +147,21 @@ public:
 
     std::vector<std::byte> Bytes() const { return bytes_; }
 
+    // "BM", the file size (where the colour-use block starts), the offset of the bits.
+    static std::vector<std::byte> FileHeader(std::uint32_t fileSize, std::uint32_t bitsOffset) {
+        DibSeed seed;
+        return seed.Raw({'B', 'M'}).Le32(fileSize).Le32(0).Le32(bitsOffset).Bytes();
+    }
+    // "WPAL", the count, then each colour (red, green, blue, 0) with weight 1.
+    static std::vector<std::byte> ColourUse(std::initializer_list<std::uint32_t> colours) {
+        DibSeed seed;
+        seed.Raw({'W', 'P', 'A', 'L'}).Le32(std::uint32_t(colours.size()));
+        for (std::uint32_t c : colours) seed.Raw({int(c >> 16 & 0xFF), int(c >> 8 & 0xFF), int(c & 0xFF), 0}).Le32(1);
+        return seed.Bytes();
+    }
+
 private:
+    DibSeed() = default;
     std::vector<std::byte> bytes_;
 };
 
@@ -177,6 +193,23 @@ std::vector<std::vector<std::byte>> DibSeeds() {
     };
 }
 
+// Each DIB seed as a bitmap element: a file header before it, a colour-use
+// block of three colours after it.
+std::vector<std::vector<std::byte>> BitmapElementSeeds() {
+    std::vector<std::vector<std::byte>> seeds;
+    for (const std::vector<std::byte>& dib : DibSeeds()) {
+        const auto measure = doz::platform::MeasureDib(dib.data(), dib.size());
+        if (!measure) continue;
+        const auto fileSize = std::uint32_t(14 + dib.size());
+        std::vector<std::byte> element = DibSeed::FileHeader(fileSize, std::uint32_t(14 + measure->tableEnd));
+        element.insert(element.end(), dib.begin(), dib.end());
+        const std::vector<std::byte> block = DibSeed::ColourUse({0x000000, 0x8040C0, 0xFFFFFF});
+        element.insert(element.end(), block.begin(), block.end());
+        seeds.push_back(std::move(element));
+    }
+    return seeds;
+}
+
 bool WriteAll(const std::filesystem::path& directory, const char* prefix,
               const std::vector<std::vector<std::byte>>& seeds) {
     std::filesystem::create_directories(directory);
@@ -189,13 +222,16 @@ bool WriteAll(const std::filesystem::path& directory, const char* prefix,
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: %s <archive corpus directory> <startup corpus directory> <dib corpus directory>\n",
+    if (argc != 5) {
+        std::fprintf(stderr,
+                     "usage: %s <archive corpus directory> <startup corpus directory> <dib corpus directory> "
+                     "<bitmap element corpus directory>\n",
                      argv[0]);
         return 2;
     }
     if (!WriteAll(argv[1], "seed-archive-", ArchiveSeeds()) || !WriteAll(argv[2], "seed-startup-", StartupSeeds()) ||
-        !WriteAll(argv[3], "seed-dib-", DibSeeds())) {
+        !WriteAll(argv[3], "seed-dib-", DibSeeds()) ||
+        !WriteAll(argv[4], "seed-bitmap-element-", BitmapElementSeeds())) {
         std::fprintf(stderr, "%s: cannot write the seeds\n", argv[0]);
         return 1;
     }

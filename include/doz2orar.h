@@ -8,9 +8,7 @@
 #ifndef DOZ2ORAR_H
 #define DOZ2ORAR_H
 
-#if defined(_WIN32)
-#  include <windows.h>
-#endif
+#include "doz2orar_win32.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -56,7 +54,6 @@ DOZ2ORAR_API int DOZ2ORAR_CALL Vuv2Extract(HVUV2 source, int type, const char* n
  * zero-filled, always zero-terminated); returns the text's length in it. */
 DOZ2ORAR_API int DOZ2ORAR_CALL Vuv2GetErrorText(char* buffer, int length);
 
-#if defined(_WIN32)
 /* Bitmaps: images from bitmap elements, drawn through one shared palette of
  * at most 236 colours that follows the images open at the time. */
 
@@ -76,6 +73,22 @@ DOZ2ORAR_API SIZE DOZ2ORAR_CALL DibSize(HADIB image);
 /* Realizes the shared palette into `window` and makes the images follow it;
  * TRUE when system palette entries changed (the window is then redrawn). */
 DOZ2ORAR_API BOOL DOZ2ORAR_CALL PalChangePalette(HWND window, BOOL forceBackground);
+
+#if !defined(_WIN32)
+/* Native hosts: a window of the library's own display to paint into, until
+ * the window functions come. The window starts black; its size is fixed. */
+
+/* A window with a client area of width x height pixels; null on failure. */
+DOZ2ORAR_API HWND DOZ2ORAR_CALL DozWindowCreate(int width, int height);
+/* Destroys the window and its device contexts; TRUE on success. */
+DOZ2ORAR_API BOOL DOZ2ORAR_CALL DozWindowDestroy(HWND window);
+/* The device context of the window's client area, and its release. */
+DOZ2ORAR_API HDC DOZ2ORAR_CALL DozWindowGetDC(HWND window);
+DOZ2ORAR_API int DOZ2ORAR_CALL DozWindowReleaseDC(HWND window, HDC dc);
+/* Copies the client area as the display shows it, 0x00RRGGBB a pixel, top
+ * row first, into `pixels` (room for `count` pixels); FALSE when the window
+ * is unknown or `count` is short of width x height. */
+DOZ2ORAR_API BOOL DOZ2ORAR_CALL DozWindowGetPicture(HWND window, DWORD* pixels, int count);
 #endif
 
 #ifdef __cplusplus

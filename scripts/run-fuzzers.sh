@@ -17,18 +17,18 @@ build=${FUZZ_BUILD_DIR:-$root/build/fuzz}
 
 cd "$root"
 cmake --preset fuzz -B "$build"
-cmake --build "$build" -j 2 --target doz_archive_fuzzer doz_startup_fuzzer doz_dib_fuzzer doz_fuzz_seeds
+cmake --build "$build" -j 2 --target doz_archive_fuzzer doz_startup_fuzzer doz_dib_fuzzer doz_bitmap_element_fuzzer doz_fuzz_seeds
 
 corpus=$build/fuzz-corpus
 artifacts=$build/fuzz-artifacts
 mkdir -p "$artifacts"
-"$build/fuzz/doz_fuzz_seeds" "$corpus/archive" "$corpus/startup" "$corpus/dib"
+"$build/fuzz/doz_fuzz_seeds" "$corpus/archive" "$corpus/startup" "$corpus/dib" "$corpus/bitmap_element"
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:${ASAN_OPTIONS:-}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
 
 status=0
-for target in archive startup dib; do
+for target in archive startup dib bitmap_element; do
   echo "=== doz_${target}_fuzzer: ${seconds} s"
   if "$build/fuzz/doz_${target}_fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
        -print_final_stats=1 -artifact_prefix="$artifacts/${target}-" "$corpus/$target"; then

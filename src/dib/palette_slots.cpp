@@ -57,7 +57,10 @@ void PaletteSlots::Subtract(const std::byte* entries, std::size_t entryCount) {
         // A colour that was never added has nothing to subtract from: it is
         // left out rather than entered with a negative weight.
         const auto it = colours_.find(frame::LoadLe32(entry));
-        if (it != colours_.end()) it->second.weight = WrappingAdd(it->second.weight, 0 - weight);
+        // Negated as an unsigned number: the weight may be the least int32.
+        if (it != colours_.end()) {
+            it->second.weight = WrappingAdd(it->second.weight, std::int32_t(0u - std::uint32_t(weight)));
+        }
     }
 }
 

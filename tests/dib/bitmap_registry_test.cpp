@@ -11,6 +11,7 @@
 #include "frame/cp932.h"
 #include "frame/error.h"
 #include "support/fake_display.h"
+#include "support/memory_source.h"
 #include "support/raised_text.h"
 
 namespace doz::dib {
@@ -27,33 +28,7 @@ bool AnyStartsWith(const Log& log, const std::string& prefix) {
     return false;
 }
 
-// Serves elements from memory, each request a copy of its own, and counts
-// what is still out.
-class MemorySource final : public archive::ElementSource {
-public:
-    std::map<std::string, std::vector<std::byte>> elements;
-    std::vector<std::string> requests;
-
-    const std::byte* GetElement(std::uint8_t type, const char* name) override {
-        requests.push_back(std::string(1, char(type)) + ":" + name);
-        const auto it = elements.find(name);
-        if (type != 'b' || it == elements.end()) frame::ThrowError("%s: missing", name);
-        auto copy = std::make_unique<std::byte[]>(it->second.size());
-        std::memcpy(copy.get(), it->second.data(), it->second.size());
-        const std::byte* block = copy.get();
-        out_.emplace(block, std::make_pair(std::move(copy), std::uint32_t(it->second.size())));
-        return block;
-    }
-    void FreeElement(const void* block) override { out_.erase(block); }
-    std::uint32_t GetSize(const void* block) override {
-        const auto it = out_.find(block);
-        return it == out_.end() ? 0 : it->second.second;
-    }
-    std::size_t Out() const { return out_.size(); }
-
-private:
-    std::map<const void*, std::pair<std::unique_ptr<std::byte[]>, std::uint32_t>> out_;
-};
+using MemorySource = test::MemoryBitmapSource;
 
 void PutLe32(std::vector<std::byte>& b, std::size_t at, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) b[at + std::size_t(i)] = std::byte(v >> (8 * i));

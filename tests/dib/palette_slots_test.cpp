@@ -212,5 +212,12 @@ TEST(PaletteSlots, WeightSumsWrapInsteadOfOverflowing) {
     EXPECT_EQ(slots.Find(Key(1, 1, 1))->weight, -2);
 }
 
+TEST(PaletteSlots, SubtractingTheLeastWeightWraps) {
+    PaletteSlots slots;
+    Add(slots, Table({{1, 1, 1, 0, 5}}));
+    Subtract(slots, Table({{1, 1, 1, 0, std::numeric_limits<std::int32_t>::min()}}));
+    EXPECT_EQ(slots.Find(Key(1, 1, 1))->weight, std::numeric_limits<std::int32_t>::min() + 5);
+}
+
 }  // namespace
 }  // namespace doz::dib

@@ -14,7 +14,9 @@ foreach(line IN LISTS lines)
   endif()
 endforeach()
 list(SORT found)
-set(expected Vuv2Close Vuv2Extract Vuv2FreeElement Vuv2GetElement Vuv2GetErrorText Vuv2GetSize Vuv2Open)
+set(expected DibBeginPaint DibClose DibEndPaint DibOpen DibPaint DibSize
+    DozWindowCreate DozWindowDestroy DozWindowGetDC DozWindowGetPicture DozWindowReleaseDC
+    PalChangePalette Vuv2Close Vuv2Extract Vuv2FreeElement Vuv2GetElement Vuv2GetErrorText Vuv2GetSize Vuv2Open)
 if(NOT found STREQUAL expected)
   message(FATAL_ERROR "exported: ${found}\nexpected: ${expected}")
 endif()

@@ -1,0 +1,85 @@
+#include "platform/posix/display/system_palette.h"
+
+namespace doz::platform::posix {
+
+const std::array<Rgb, kStaticColourCount> kStaticColours = {
+    RgbOf(0, 0, 0),       RgbOf(128, 0, 0),     RgbOf(0, 128, 0),     RgbOf(128, 128, 0),
+    RgbOf(0, 0, 128),     RgbOf(128, 0, 128),   RgbOf(0, 128, 128),   RgbOf(192, 192, 192),
+    RgbOf(192, 220, 192), RgbOf(166, 202, 240), RgbOf(255, 251, 240), RgbOf(160, 160, 164),
+    RgbOf(128, 128, 128), RgbOf(255, 0, 0),     RgbOf(0, 255, 0),     RgbOf(255, 255, 0),
+    RgbOf(0, 0, 255),     RgbOf(255, 0, 255),   RgbOf(0, 255, 255),   RgbOf(255, 255, 255),
+};
+
+SystemPalette::SystemPalette() {
+    for (std::uint32_t i = 0; i < kStaticColourCount; ++i) {
+        entries_[StaticEntryIndex(i)] = {kStaticColours[i], State::kStatic, 0};
+    }
+}
+
+int SystemPalette::FindExact(Rgb colour) const {
+    for (std::uint32_t i = 0; i < kSystemPaletteSize; ++i) {
+        if (InUse(entries_[i]) && entries_[i].colour == colour) return int(i);
+    }
+    return -1;
+}
+
+int SystemPalette::FindClaimable(PaletteOwner owner, bool foreground) const {
+    for (std::uint32_t i = kFirstFreeEntry; i <= kLastFreeEntry; ++i) {
+        if (entries_[i].state == State::kFree) return int(i);
+    }
+    if (!foreground) return -1;
+    for (std::uint32_t i = kFirstFreeEntry; i <= kLastFreeEntry; ++i) {
+        if (entries_[i].state == State::kBackground && entries_[i].owner != owner) return int(i);
+    }
+    return -1;
+}
+
+std::uint8_t SystemPalette::NearestInUse(Rgb colour) const {
+    std::uint32_t best = 0;
+    std::uint32_t bestDistance = UINT32_MAX;
+    for (std::uint32_t i = 0; i < kSystemPaletteSize; ++i) {
+        if (!InUse(entries_[i])) continue;
+        const std::uint32_t d = SquaredDistance(entries_[i].colour, colour);
+        if (d < bestDistance) {
+            best = i;
+            bestDistance = d;
+        }
+    }
+    return std::uint8_t(best);
+}
+
+Realization SystemPalette::Realize(PaletteOwner owner, std::span<const Rgb> colours, bool foreground) {
+    if (foreground) {
+        for (Entry& e : entries_) {
+            if (e.state == State::kForeground && e.owner != owner) e.state = State::kBackground;
+        }
+    }
+    const State held = foreground ? State::kForeground : State::kBackground;
+    Realization result;
+    result.systemIndex.reserve(colours.size());
+    for (const Rgb colour : colours) {
+        if (const int exact = FindExact(colour); exact >= 0) {
+            Entry& e = entries_[std::size_t(exact)];
+            if (foreground && e.state != State::kStatic) e = {colour, State::kForeground, owner};
+            result.systemIndex.push_back(std::uint8_t(exact));
+        } else if (const int claimed = FindClaimable(owner, foreground); claimed >= 0) {
+            entries_[std::size_t(claimed)] = {colour, held, owner};
+            ++result.changed;
+            result.systemIndex.push_back(std::uint8_t(claimed));
+        } else {
+            result.systemIndex.push_back(NearestInUse(colour));
+        }
+    }
+    return result;
+}
+
+void SystemPalette::Release(PaletteOwner owner) {
+    for (Entry& e : entries_) {
+        if (e.state != State::kStatic && e.state != State::kFree && e.owner == owner) {
+            e.state = State::kFree;
+            e.owner = 0;
+        }
+    }
+}
+
+}  // namespace doz::platform::posix
