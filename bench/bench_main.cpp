@@ -42,6 +42,18 @@ std::vector<Comparison> Comparisons() {
          "BM_MmapMunmapSmall/real_time", Measure::kCost, 1.5},
         {"open 100,000 entries / read the table once (cost)", "BM_OpenArchive100k/real_time",
          "BM_ReadTable100k/real_time", Measure::kCost, 0},
+        {"DibBeginPaint uncached 640x480, true colour / memcpy of its pixel bytes (cost)",
+         "BM_DibBeginPaintUncached/palette8:0/real_time", "BM_MemcpyPictureBits/real_time", Measure::kCost, 3.0},
+        {"DibBeginPaint uncached 640x480, 8-bit display / memcpy of its pixel bytes (cost)",
+         "BM_DibBeginPaintUncached/palette8:1/real_time", "BM_MemcpyPictureBits/real_time", Measure::kCost, 0},
+        {"DibPaint cached 640x480 SRCCOPY / memcpy of the window's bytes (throughput)",
+         "BM_DibPaintCached/real_time", "BM_MemcpyWindowBytes/real_time", Measure::kThroughput, 0.5},
+        {"DibOpen+DibClose with 10,000 colours / with 1,000 (cost)",
+         "BM_DibOpenCloseWithColours/10000/real_time", "BM_DibOpenCloseWithColours/1000/real_time",
+         Measure::kCost, 0},
+        {"DibOpen+DibClose with 100,000 colours / with 10,000 (cost)",
+         "BM_DibOpenCloseWithColours/100000/real_time", "BM_DibOpenCloseWithColours/10000/real_time",
+         Measure::kCost, 0},
     };
 }
 

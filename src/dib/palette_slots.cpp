@@ -25,15 +25,19 @@ int Distance(ColourKey a, ColourKey b) {
     return std::abs(x.red - y.red) + std::abs(x.green - y.green) + std::abs(x.blue - y.blue);
 }
 
+// A colour as a rebuild ranks it: a copy of its weight and slot, and where
+// it stands among the colours.
 struct WorkRecord {
+    std::int32_t weight;
     ColourKey key;
-    PaletteSlots::ColourUse* use;  // the colour's entry in the map; its slot is updated in place
+    std::uint32_t position;
+    std::int32_t slot;
 };
 
 // Heaviest first. Equal weights are ordered by key so that the choice among
 // equally heavy colours is the same on every build.
 bool Heavier(const WorkRecord& a, const WorkRecord& b) {
-    if (a.use->weight != b.use->weight) return a.use->weight > b.use->weight;
+    if (a.weight != b.weight) return a.weight > b.weight;
     return a.key < b.key;
 }
 
@@ -44,8 +48,14 @@ void PaletteSlots::Add(const std::byte* entries, std::size_t entryCount) {
         const std::byte* entry = entries + i * kColourUseEntrySize;
         const auto weight = std::int32_t(frame::LoadLe32(entry + 4));
         if (weight == 0) continue;
-        auto [it, inserted] = colours_.try_emplace(frame::LoadLe32(entry), ColourUse{weight, kNoSlot});
-        if (!inserted) it->second.weight = WrappingAdd(it->second.weight, weight);
+        const ColourKey key = frame::LoadLe32(entry);
+        const auto [it, inserted] = positions_.try_emplace(key, std::uint32_t(colours_.size()));
+        if (inserted) {
+            colours_.push_back({key, ColourUse{weight, kNoSlot}});
+        } else {
+            ColourUse& use = colours_[it->second].use;
+            use.weight = WrappingAdd(use.weight, weight);
+        }
     }
 }
 
@@ -56,23 +66,31 @@ void PaletteSlots::Subtract(const std::byte* entries, std::size_t entryCount) {
         if (weight == 0) continue;
         // A colour that was never added has nothing to subtract from: it is
         // left out rather than entered with a negative weight.
-        const auto it = colours_.find(frame::LoadLe32(entry));
+        const auto it = positions_.find(frame::LoadLe32(entry));
         // Negated as an unsigned number: the weight may be the least int32.
-        if (it != colours_.end()) {
-            it->second.weight = WrappingAdd(it->second.weight, std::int32_t(0u - std::uint32_t(weight)));
+        if (it != positions_.end()) {
+            ColourUse& use = colours_[it->second].use;
+            use.weight = WrappingAdd(use.weight, std::int32_t(0u - std::uint32_t(weight)));
         }
     }
 }
 
 const PaletteSlots::ColourUse* PaletteSlots::Find(ColourKey key) const {
-    const auto it = colours_.find(key);
-    return it == colours_.end() ? nullptr : &it->second;
+    const auto it = positions_.find(key);
+    return it == positions_.end() ? nullptr : &colours_[it->second].use;
 }
 
 std::vector<PaletteColour> PaletteSlots::Rebuild() {
     std::vector<WorkRecord> work;
     work.reserve(colours_.size());
-    for (auto& [key, use] : colours_) work.push_back({key, &use});
+    for (std::uint32_t i = 0; i < colours_.size(); ++i) {
+        work.push_back({colours_[i].use.weight, colours_[i].key, i, colours_[i].use.slot});
+    }
+    // Moves a slot to or from a colour, in the work list and for good.
+    const auto assign = [this](WorkRecord& record, std::int32_t slot) {
+        record.slot = slot;
+        colours_[record.position].use.slot = slot;
+    };
 
     // The n heaviest colours are the top; only the tail's slot holders matter
     // beyond that, so the tail is never sorted as a whole.
@@ -83,29 +101,29 @@ std::vector<PaletteColour> PaletteSlots::Rebuild() {
 
     std::vector<WorkRecord> displaced;
     for (const WorkRecord& record : tail) {
-        if (record.use->slot != kNoSlot) displaced.push_back(record);
+        if (record.slot != kNoSlot) displaced.push_back(record);
     }
     std::sort(displaced.begin(), displaced.end(), Heavier);
 
     // Newcomers (no slot yet) first, heaviest first within each group.
     std::sort(top.begin(), top.end(), [](const WorkRecord& a, const WorkRecord& b) {
-        const bool aNew = a.use->slot == kNoSlot;
-        const bool bNew = b.use->slot == kNoSlot;
+        const bool aNew = a.slot == kNoSlot;
+        const bool bNew = b.slot == kNoSlot;
         if (aNew != bNew) return aNew;
         return Heavier(a, b);
     });
-    const auto newcomers = top.first(std::size_t(std::count_if(
-        top.begin(), top.end(), [](const WorkRecord& r) { return r.use->slot == kNoSlot; })));
+    const auto newcomers = top.first(std::size_t(
+        std::count_if(top.begin(), top.end(), [](const WorkRecord& r) { return r.slot == kNoSlot; })));
 
     // Each displaced colour, heaviest first, hands its slot to the nearest
     // newcomer still without one; of equally near ones the first met. There
     // are never more displaced colours than newcomers: both counts equal the
     // slots that changed hands.
-    for (const WorkRecord& leaving : displaced) {
+    for (WorkRecord& leaving : displaced) {
         WorkRecord* nearest = nullptr;
         int best = 0;
         for (WorkRecord& candidate : newcomers) {
-            if (candidate.use->slot != kNoSlot) continue;
+            if (candidate.slot != kNoSlot) continue;
             const int d = Distance(candidate.key, leaving.key);
             if (nearest == nullptr || d < best) {
                 nearest = &candidate;
@@ -113,17 +131,17 @@ std::vector<PaletteColour> PaletteSlots::Rebuild() {
             }
         }
         if (nearest == nullptr) break;  // cannot happen while the slot invariant holds
-        nearest->use->slot = leaving.use->slot;
-        leaving.use->slot = kNoSlot;
+        assign(*nearest, leaving.slot);
+        assign(leaving, kNoSlot);
     }
 
     for (WorkRecord& record : newcomers) {
-        if (record.use->slot == kNoSlot) record.use->slot = slotsUsed_++;
+        if (record.slot == kNoSlot) assign(record, slotsUsed_++);
     }
 
     std::vector<PaletteColour> palette(n);
     for (const WorkRecord& record : top) {
-        const auto slot = std::size_t(record.use->slot);
+        const auto slot = std::size_t(record.slot);
         if (slot < palette.size()) palette[slot] = ColourOf(record.key);
     }
     return palette;

@@ -51,11 +51,20 @@ public:
 
     std::size_t ColourCount() const { return colours_.size(); }
     int SlotsUsed() const { return slotsUsed_; }
-    // The colour's weight and slot, or nullptr when it was never added.
+    // The colour's weight and slot, or nullptr when it was never added; valid
+    // until the next Add.
     const ColourUse* Find(ColourKey key) const;
 
 private:
-    std::unordered_map<ColourKey, ColourUse> colours_;
+    struct Colour {
+        ColourKey key;
+        ColourUse use;
+    };
+    // Every colour ever added, in the order of its first addition, and where
+    // each key stands: a rebuild walks the colours in one sequential pass,
+    // while adding or subtracting an entry costs one hash look-up.
+    std::vector<Colour> colours_;
+    std::unordered_map<ColourKey, std::uint32_t> positions_;
     int slotsUsed_ = 0;
 };
 
