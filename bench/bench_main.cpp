@@ -44,6 +44,8 @@ std::vector<Comparison> Comparisons() {
          "BM_ReadTable100k/real_time", Measure::kCost, 0},
         {"DibBeginPaint uncached 640x480, true colour / memcpy of its pixel bytes (cost)",
          "BM_DibBeginPaintUncached/palette8:0/real_time", "BM_MemcpyPictureBits/real_time", Measure::kCost, 3.0},
+        {"  same / memcpy of the device bitmap's bytes (4 a pixel) (cost)",
+         "BM_DibBeginPaintUncached/palette8:0/real_time", "BM_MemcpyWindowBytes/real_time", Measure::kCost, 0},
         {"DibBeginPaint uncached 640x480, 8-bit display / memcpy of its pixel bytes (cost)",
          "BM_DibBeginPaintUncached/palette8:1/real_time", "BM_MemcpyPictureBits/real_time", Measure::kCost, 0},
         {"DibPaint cached 640x480 SRCCOPY / memcpy of the window's bytes (throughput)",

@@ -1,5 +1,6 @@
 #include "platform/posix/display/dib_to_device.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <unordered_map>
@@ -32,6 +33,22 @@ Surface IndexSurface(std::int32_t width, std::int32_t height) {
 std::optional<Surface> DibToDevice(std::span<const std::byte> info, std::span<const std::byte> bits,
                                    const IndexOfColour& toIndex) {
     if (!toIndex) {
+        // A palettized DIB goes through its colour table straight into the
+        // surface, with no full-size picture in between.
+        if (const std::optional<IndexedImage> indexed = DecodeDibIndices(info, bits)) {
+            std::array<Rgb, 256> lookup{};  // indices past the table show black
+            std::copy_n(indexed->colours.begin(), std::min(indexed->colours.size(), lookup.size()),
+                        lookup.begin());
+            Surface surface = *MakeSurface(indexed->width, indexed->height, PixelFormat::kRgb32);
+            for (std::int32_t y = 0; y < indexed->height; ++y) {
+                const std::uint8_t* from = indexed->indices.data() + std::size_t(y) * std::size_t(indexed->width);
+                std::byte* to = surface.Row(y);
+                for (std::int32_t x = 0; x < indexed->width; ++x) {
+                    std::memcpy(to + 4 * std::size_t(x), &lookup[from[x]], 4);
+                }
+            }
+            return surface;
+        }
         const std::optional<RgbImage> image = DecodeDib(info, bits);
         if (!image) return std::nullopt;
         return RgbSurface(*image);
