@@ -66,6 +66,15 @@ struct PaletteOptions {
 };
 int RunPalette(ToolContext& context, const PaletteOptions& options);
 
+struct ShowOptions {
+    std::string source;
+    std::vector<std::string> names;
+    std::string output;
+    std::string display = "truecolour";
+    std::vector<std::string> at;  // "X,Y", one per image in order; the rest at 0,0
+};
+int RunShow(ToolContext& context, const ShowOptions& options);
+
 // The name of the startup file that extract-all writes into its folder.
 inline constexpr const char* kExtractedStartupFile = "startup.ini";
 

@@ -158,6 +158,16 @@ int main(int argc, char** argv) {
     paletteCommand->add_flag("--json", palette.json, "Print JSON for scripts");
     AddDirectoryOption(*paletteCommand, directory);
 
+    ShowOptions show;
+    CLI::App* showCommand = app.add_subcommand(
+        "show", "Paint the named bitmap elements as the library does and save the window as PNG");
+    showCommand->add_option("SOURCE", show.source, "A packed archive or a startup file")->required();
+    showCommand->add_option("NAME", show.names, "Bitmap element names, painted in this order")->required();
+    showCommand->add_option("-o,--output", show.output, "The PNG file to write")->required();
+    showCommand->add_option("--display", show.display, "truecolour (default) or 8bit");
+    showCommand->add_option("--at", show.at, "X,Y of each image in order (default 0,0)");
+    AddDirectoryOption(*showCommand, directory);
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
@@ -182,6 +192,7 @@ int main(int argc, char** argv) {
         if (verifyCommand->parsed()) return RunVerify(context, verify);
         if (bitmapCommand->parsed()) return RunBitmap(context, bitmap);
         if (paletteCommand->parsed()) return RunPalette(context, palette);
+        if (showCommand->parsed()) return RunShow(context, show);
         return kExitUsage;
     });
     if (const auto failure = FinishStandardOutput()) {

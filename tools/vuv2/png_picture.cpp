@@ -66,4 +66,27 @@ Picture DecodePng(std::span<const std::byte> bytes, const std::string& name) {
     return picture;
 }
 
+std::vector<std::byte> EncodePng(const Picture& picture) {
+    std::vector<unsigned char> rgb(std::size_t(picture.width) * picture.height * 3);
+    for (std::size_t i = 0; i < picture.pixels.size(); ++i) {
+        rgb[3 * i] = static_cast<unsigned char>(picture.pixels[i] >> 16);
+        rgb[3 * i + 1] = static_cast<unsigned char>(picture.pixels[i] >> 8);
+        rgb[3 * i + 2] = static_cast<unsigned char>(picture.pixels[i]);
+    }
+    SimplePng png;
+    png->width = picture.width;
+    png->height = picture.height;
+    png->format = PNG_FORMAT_RGB;
+    png_alloc_size_t size = 0;
+    if (png_image_write_to_memory(png.Get(), nullptr, &size, 0, rgb.data(), 0, nullptr) == 0) {
+        throw ToolError(std::string("cannot encode the PNG picture: ") + png->message);
+    }
+    std::vector<std::byte> bytes(size);
+    if (png_image_write_to_memory(png.Get(), bytes.data(), &size, 0, rgb.data(), 0, nullptr) == 0) {
+        throw ToolError(std::string("cannot encode the PNG picture: ") + png->message);
+    }
+    bytes.resize(size);
+    return bytes;
+}
+
 }  // namespace vuv2

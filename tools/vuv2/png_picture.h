@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "picture.h"
 
@@ -17,5 +18,8 @@ bool LooksLikePng(std::span<const std::byte> bytes);
 // counted. ToolError naming `name` when the file is no PNG libpng can read or
 // has more than kMaxPicturePixels pixels.
 Picture DecodePng(std::span<const std::byte> bytes, const std::string& name);
+
+// The PNG file (8-bit RGB) of `picture`; ToolError when libpng fails.
+std::vector<std::byte> EncodePng(const Picture& picture);
 
 }  // namespace vuv2
