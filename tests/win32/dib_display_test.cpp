@@ -455,11 +455,13 @@ TEST_F(WineScreen, SystemPaletteStartsWithTheTwentyStaticColours) {
 }
 
 // Realizing a palette of N colours new to the system palette, in a process
-// that has realized nothing before.
+// that has realized nothing before, or after a foreground realization of
+// other new colours.
 struct RealizeCase {
     const char* name;
     int colours;
     bool foreground;
+    int foregroundBefore;  // other new colours realized in the foreground first
     // On the palette screen: the count of the first realization, of a second
     // one of the same palette, of a new palette object with the same colours,
     // how many of the colours the system palette then holds exactly, and the
@@ -479,6 +481,15 @@ TEST_P(WineRealization, CountsAndClaimedEntries) {
         ASSERT_EQ(GetForegroundWindow(), window->Handle());
     }
     const std::vector<Colour> colours = NewColours(c.colours);
+    HPALETTE earlier = nullptr;
+    if (c.foregroundBefore > 0) {
+        std::vector<Colour> others;
+        for (int i = 0; i < c.foregroundBefore; ++i) others.push_back(Rgb(i, 0x13, 0x29));
+        earlier = MakePalette(others);
+        HPALETTE previous = SelectPalette(Dc(), earlier, FALSE);
+        EXPECT_EQ(RealizePalette(Dc()), PaletteScreen() ? UINT(c.foregroundBefore) : 0u);
+        SelectPalette(Dc(), previous, TRUE);
+    }
     const std::vector<Colour> before = SystemPalette(Dc());
 
     HPALETTE palette = MakePalette(colours);
@@ -495,11 +506,12 @@ TEST_P(WineRealization, CountsAndClaimedEntries) {
     SelectPalette(Dc(), previous, TRUE);
     DeleteObject(twin);
     DeleteObject(palette);
+    if (earlier != nullptr) DeleteObject(earlier);
 
     int held = 0;
     for (Colour colour : colours) held += std::find(after.begin(), after.end(), colour) != after.end();
     const std::string claimed = Ranges(ChangedIndices(before, after));
-    std::printf("figures: N=%d %s first=%u again=%u newObject=%u held=%d claimed=%s\n", c.colours,
+    std::printf("figures: %d before, N=%d %s first=%u again=%u newObject=%u held=%d claimed=%s\n", c.foregroundBefore, c.colours,
                 c.foreground ? "foreground" : "background", first, again, newObject, held,
                 claimed.empty() ? "none" : claimed.c_str());
 
@@ -520,12 +532,17 @@ TEST_P(WineRealization, CountsAndClaimedEntries) {
 
 INSTANTIATE_TEST_SUITE_P(
     Wine, WineRealization,
-    ::testing::Values(RealizeCase{"Foreground1", 1, true, 1, 0, 1, 1, "10"},
-                      RealizeCase{"Background1", 1, false, 1, 0, 1, 1, "10"},
-                      RealizeCase{"Foreground10", 10, true, 10, 0, 10, 10, "10-19"},
-                      RealizeCase{"Background10", 10, false, 10, 0, 10, 10, "10-19"},
-                      RealizeCase{"Foreground236", 236, true, 236, 0, 236, 172, "10-95,160-245"},
-                      RealizeCase{"Background236", 236, false, 236, 0, 236, 172, "10-95,160-245"}),
+    ::testing::Values(RealizeCase{"Foreground1", 1, true, 0, 1, 0, 1, 1, "10"},
+                      RealizeCase{"Background1", 1, false, 0, 1, 0, 1, 1, "10"},
+                      RealizeCase{"Foreground10", 10, true, 0, 10, 0, 10, 10, "10-19"},
+                      RealizeCase{"Background10", 10, false, 0, 10, 0, 10, 10, "10-19"},
+                      RealizeCase{"Foreground236", 236, true, 0, 236, 0, 236, 172, "10-95,160-245"},
+                      RealizeCase{"Background236", 236, false, 0, 236, 0, 236, 172, "10-95,160-245"},
+                      // A foreground realization frees what the earlier one
+                      // took; a background one takes what is still free.
+                      RealizeCase{"Foreground10AfterForeground10", 10, true, 10, 10, 0, 10, 10, "10-19"},
+                      RealizeCase{"Background10AfterForeground10", 10, false, 10, 10, 0, 10, 10, "20-29"},
+                      RealizeCase{"Background10AfterForeground236", 10, false, 236, 10, 0, 10, 0, ""}),
     [](const ::testing::TestParamInfo<RealizeCase>& info) { return std::string(info.param.name); });
 
 
