@@ -545,12 +545,11 @@ INSTANTIATE_TEST_SUITE_P(
                       RealizeCase{"Background10AfterForeground236", 10, false, 236, 10, 0, 10, 0, ""}),
     [](const ::testing::TestParamInfo<RealizeCase>& info) { return std::string(info.param.name); });
 
-
 // ---------------------------------------------------------------------------
 // The shared palette as a DC holds it during a session.
 
-// A colour of the i-th of many: all different, none equal to the named ones.
-constexpr Colour Grey(int i) { return Rgb(i, 0x40, 0x80); }
+// The i-th of many colours: all different, none equal to the named ones.
+constexpr Colour Filler(int i) { return Rgb(i, 0x40, 0x80); }
 constexpr Colour kA = 0x102030, kB = 0x405060, kC = 0x708090, kD = 0xA0B0C0;
 
 // One step: open an image with these colour uses, or close the image that
@@ -568,14 +567,14 @@ struct SlotCase {
 
 std::vector<Use> Many(int count, int firstWeight, int step) {
     std::vector<Use> uses;
-    for (int i = 0; i < count; ++i) uses.push_back({Grey(i), firstWeight + step * i});
+    for (int i = 0; i < count; ++i) uses.push_back({Filler(i), firstWeight + step * i});
     return uses;
 }
 
 // The colours of Many(count, ...), heaviest first.
 std::vector<Colour> ManyHeaviestFirst(int count) {
     std::vector<Colour> colours;
-    for (int i = count - 1; i >= 0; --i) colours.push_back(Grey(i));
+    for (int i = count - 1; i >= 0; --i) colours.push_back(Filler(i));
     return colours;
 }
 
