@@ -753,6 +753,7 @@ struct Rop {
     const char* name;
     DWORD code;
     Colour (*apply)(Colour source, Colour destination);
+    bool readsSource = true;
 };
 
 constexpr Rop kRops[] = {
@@ -764,9 +765,9 @@ constexpr Rop kRops[] = {
     {"NOTSRCCOPY", NOTSRCCOPY, [](Colour s, Colour) { return ~s; }},
     {"NOTSRCERASE", NOTSRCERASE, [](Colour s, Colour d) { return ~(s | d); }},
     {"MERGEPAINT", MERGEPAINT, [](Colour s, Colour d) { return ~s | d; }},
-    {"DSTINVERT", DSTINVERT, [](Colour, Colour d) { return ~d; }},
-    {"BLACKNESS", BLACKNESS, [](Colour, Colour) { return Colour(0); }},
-    {"WHITENESS", WHITENESS, [](Colour, Colour) { return Colour(0xFFFFFF); }},
+    {"DSTINVERT", DSTINVERT, [](Colour, Colour d) { return ~d; }, false},
+    {"BLACKNESS", BLACKNESS, [](Colour, Colour) { return Colour(0); }, false},
+    {"WHITENESS", WHITENESS, [](Colour, Colour) { return Colour(0xFFFFFF); }, false},
 };
 
 struct Placement {
@@ -812,9 +813,6 @@ TEST_P(PaintedPixels, AreTheImageCombinedWithTheDestinationByTheRop) {
     };
     for (const Rop& rop : kRops) {
         for (const Placement& at : placements) {
-            // Painted whole, a top-down image passes its negative stored
-            // height to BitBlt, which then does not draw at (x, y) downward.
-            if (c.picture.topDown && !at.source) continue;
             SCOPED_TRACE(std::string(rop.name) + ", " + at.name);
             background.WriteTo(target);
             ASSERT_EQ(DibBeginPaint(image, target), 1) << ErrorText();
@@ -823,15 +821,25 @@ TEST_P(PaintedPixels, AreTheImageCombinedWithTheDestinationByTheRop) {
             ASSERT_EQ(DibEndPaint(image), 1) << ErrorText();
             result.ReadFrom(target);
 
+            // Painted whole, a top-down image passes its negative stored
+            // height to BitBlt. Wine then takes destination rows y-h+1..y
+            // and source rows -h+1..0: an operation that reads the source
+            // draws only where it exists, row 0 on row y; one that does not
+            // draws every destination row.
+            const bool negativeHeight = c.picture.topDown && !at.source;
             const RECT part = at.source.value_or(RECT{0, 0, w, h});
             int wrong = 0;
             std::string first;
             for (int y = 0; y < kWindowHeight; ++y) {
                 for (int x = 0; x < kWindowWidth; ++x) {
                     const int sx = x - at.x + int(part.left), sy = y - at.y + int(part.top);
-                    const bool inside = sx >= part.left && sx < part.right && sy >= part.top && sy < part.bottom;
+                    const bool across = sx >= part.left && sx < part.right;
+                    const bool inside =
+                        negativeHeight ? across && sy <= 0 && sy > -h && (sy == 0 || !rop.readsSource)
+                                       : across && sy >= part.top && sy < part.bottom;
                     const Colour d = Background(x, y);
-                    const Colour want = inside ? rop.apply(c.picture.At(sx, sy), d) & 0xFFFFFF : d;
+                    const Colour s = inside && rop.readsSource ? c.picture.At(sx, sy) : 0;
+                    const Colour want = inside ? rop.apply(s, d) & 0xFFFFFF : d;
                     if (result.Get(x, y) == want) continue;
                     if (wrong++ == 0) {
                         first = "(" + std::to_string(x) + ", " + std::to_string(y) + ") is " +
