@@ -64,19 +64,41 @@ TEST(GdiPalette, ForegroundRealizationClaimsFreeEntriesInPaletteOrderOnce) {
     GdiEngine engine(DisplayKind::kPalette8);
     TestWindow window(engine, 2, 2);
     // Black and white are static already: only the three others take entries.
+    // The count is of the palette's entries whose mapping changed: all five
+    // at the first realization.
     const auto entries = Entries({0x000000, 0x102030, 0xFFFFFF, 0x405060, 0x708090});
     const GdiObject palette = engine.CreatePalette(entries);
     engine.SelectPalette(window.Dc(), palette, false);
-    EXPECT_EQ(engine.RealizePalette(window.Dc()), 3u);
+    EXPECT_EQ(engine.RealizePalette(window.Dc()), 5u);
     EXPECT_EQ(SystemColour(engine, 10), 0x102030u);
     EXPECT_EQ(SystemColour(engine, 11), 0x405060u);
     EXPECT_EQ(SystemColour(engine, 12), 0x708090u);
     EXPECT_EQ(engine.RealizePalette(window.Dc()), 0u);
-    // Unrealized, it maps again, finding its colours where they are.
+    // Unrealized, it is mapped anew as a whole, finding its colours where they are.
     EXPECT_TRUE(engine.UnrealizeObject(palette));
-    EXPECT_EQ(engine.RealizePalette(window.Dc()), 0u);
+    EXPECT_EQ(engine.RealizePalette(window.Dc()), 5u);
+    EXPECT_EQ(SystemColour(engine, 13), 0u);
     engine.SelectPalette(window.Dc(), engine.GetStockObject(gdi::kDefaultPalette), false);
     engine.DeleteObject(palette);
+}
+
+TEST(GdiPalette, ANewForegroundPaletteTakesBackThePreviousOnesEntries) {
+    GdiEngine engine(DisplayKind::kPalette8);
+    TestWindow window(engine, 1, 1);
+    const GdiObject first = engine.CreatePalette(NewColours(0, 10));
+    engine.SelectPalette(window.Dc(), first, false);
+    EXPECT_EQ(engine.RealizePalette(window.Dc()), 10u);
+    // Ten other colours in the foreground land on the same entries 10-19; in
+    // the background they would have taken 20-29.
+    const GdiObject second = engine.CreatePalette(NewColours(100, 10));
+    engine.SelectPalette(window.Dc(), second, false);
+    EXPECT_EQ(engine.RealizePalette(window.Dc()), 10u);
+    EXPECT_EQ(SystemColour(engine, 10), 0x010000u + 100);
+    EXPECT_EQ(SystemColour(engine, 19), 0x010000u + 109);
+    EXPECT_EQ(SystemColour(engine, 20), 0u);
+    engine.SelectPalette(window.Dc(), engine.GetStockObject(gdi::kDefaultPalette), false);
+    engine.DeleteObject(first);
+    engine.DeleteObject(second);
 }
 
 TEST(GdiPalette, ForegroundTakesEntriesHeldInTheBackgroundLowestFirst) {
@@ -93,7 +115,7 @@ TEST(GdiPalette, ForegroundTakesEntriesHeldInTheBackgroundLowestFirst) {
     const auto extra = Entries({0x203040, 0x010000 + 5, 0x304050});
     const GdiObject foreground = engine.CreatePalette(extra);
     engine.SelectPalette(window.Dc(), foreground, false);
-    EXPECT_EQ(engine.RealizePalette(window.Dc()), 2u);
+    EXPECT_EQ(engine.RealizePalette(window.Dc()), 3u);
     // The shared colour stays on entry 15; the new ones take 10 and 11.
     EXPECT_EQ(SystemColour(engine, 10), 0x203040u);
     EXPECT_EQ(SystemColour(engine, 11), 0x304050u);
@@ -113,7 +135,7 @@ TEST(GdiPalette, BackgroundRealizationMapsOntoTheNearestEntryWhenNoneIsFree) {
     TestWindow other(engine, 2, 1);
     const GdiObject late = engine.CreatePalette(Entries({0xFA0000, 0x010009}));
     engine.SelectPalette(other.Dc(), late, true);
-    EXPECT_EQ(engine.RealizePalette(other.Dc()), 0u);
+    EXPECT_EQ(engine.RealizePalette(other.Dc()), 2u);  // its two entries, mapped for the first time
     const auto dib = test::Rgb32Dib(2, {0xFA0000, 0x010009});
     TestBitmap bitmap(engine, other.Dc(), dib);
     ASSERT_TRUE(engine.BitBlt(other.Dc(), 0, 0, 2, 1, bitmap.Dc(), 0, 0, 0xCC0020));

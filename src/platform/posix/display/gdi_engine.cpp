@@ -150,9 +150,20 @@ std::uint32_t GdiEngine::RealizePalette(DeviceContext dc) {
     if (kind_ == DisplayKind::kTrueColour || context->palette->stock) return 0;
     const bool foreground = context->window != 0 && !context->forceBackground;
     Realization realization = system_.Realize(context->paletteHandle, context->palette->colours, foreground);
-    context->palette->systemIndex = std::move(realization.systemIndex);
-    context->palette->realized = true;
-    return realization.changed;
+    // The count is of the palette's entries whose mapping changed: all of
+    // them the first time a palette is realized, none when it is realized
+    // again onto the same entries.
+    PaletteObject& palette = *context->palette;
+    std::uint32_t changed = 0;
+    for (std::size_t i = 0; i < realization.systemIndex.size(); ++i) {
+        if (!palette.realized || i >= palette.systemIndex.size() ||
+            palette.systemIndex[i] != realization.systemIndex[i]) {
+            ++changed;
+        }
+    }
+    palette.systemIndex = std::move(realization.systemIndex);
+    palette.realized = true;
+    return changed;
 }
 
 std::uint32_t GdiEngine::GetSystemPaletteEntries(std::uint32_t start, std::span<PaletteEntry> out) {

@@ -50,8 +50,13 @@ std::uint8_t SystemPalette::NearestInUse(Rgb colour) const {
 
 Realization SystemPalette::Realize(PaletteOwner owner, std::span<const Rgb> colours, bool foreground) {
     if (foreground) {
+        // The new foreground palette has the first claim: what the previous
+        // one held is given back (its colours stay until claimed anew).
         for (Entry& e : entries_) {
-            if (e.state == State::kForeground && e.owner != owner) e.state = State::kBackground;
+            if (e.state == State::kForeground && e.owner != owner) {
+                e.state = State::kFree;
+                e.owner = 0;
+            }
         }
     }
     const State held = foreground ? State::kForeground : State::kBackground;

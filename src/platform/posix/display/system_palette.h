@@ -19,8 +19,8 @@
 // 4. Otherwise the colour maps onto the nearest static or held entry
 //    (smallest squared RGB distance, lowest index on ties).
 //
-// A foreground realization first moves the entries held by any other palette
-// in the foreground into the background. Free entries never match a colour
+// A foreground realization first gives back the entries held by any other
+// palette in the foreground: they become free. Free entries never match a colour
 // (rule 1) and never serve as nearest (rule 4). Entries of a deleted palette
 // become free and keep their colour until claimed again.
 #pragma once
