@@ -72,16 +72,27 @@ INSTANTIATE_TEST_SUITE_P(
                      {wm::kNcCreate, wm::kCreate, wm::kDestroy, wm::kNcDestroy}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The creation parameter as WM_NCCREATE and WM_CREATE carried it; the
+// structure itself lives only during the creation call.
+std::vector<void*> createParams;
+std::intptr_t KeepCreateParams(WindowHandle hwnd, std::uint32_t message, std::uintptr_t wParam,
+                               std::intptr_t lParam) {
+    Record(hwnd, message, wParam, lParam);
+    if (message == wm::kNcCreate || message == wm::kCreate) {
+        createParams.push_back(reinterpret_cast<const CreateStruct*>(lParam)->createParams);
+    }
+    return Manager().DefWindowProc(hwnd, message, wParam, lParam);
+}
+
 TEST_F(WindowTest, CreationMessagesCarryTheParameterAndTheGeometry) {
+    RegisterWith(KeepCreateParams, "Params");
+    createParams.clear();
     int param = 0;
-    const WindowHandle hwnd = Make(ws::kPopup, {10, 20, 110, 70}, 0, "", &param);
+    const WindowHandle hwnd = Make(ws::kPopup, {10, 20, 110, 70}, 0, "Params", &param);
     ASSERT_NE(hwnd, 0u);
 
+    EXPECT_EQ(createParams, (std::vector<void*>{&param, &param}));
     for (const auto& entry : Log().Entries()) {
-        if (entry.message == wm::kNcCreate || entry.message == wm::kCreate) {
-            const auto* create = reinterpret_cast<const CreateStruct*>(entry.lParam);
-            EXPECT_EQ(create->createParams, &param);
-        }
         if (entry.message == wm::kSize) {
             EXPECT_EQ(entry.lParam, MakeLParam(100, 50));
         }
