@@ -13,6 +13,7 @@
 #include "platform/posix/ini_reader.h"
 #include "platform/posix/path_encoding.h"
 #include "platform/posix/path_translation.h"
+#include "platform/posix/thread_last_error.h"
 #include "platform/posix/windows_error.h"
 
 namespace doz::platform::posix {
@@ -22,13 +23,7 @@ constexpr std::int32_t kNoAccess = 998;        // ERROR_NOACCESS
 constexpr std::uintptr_t kHandleStep = 4;      // handle values look like Windows ones
 constexpr mode_t kNewFileMode = 0644;
 
-// Like GetLastError, one code per thread, shared by every backend object.
-std::int32_t& ThreadLastError() {
-    thread_local std::int32_t code = 0;
-    return code;
-}
-
-void SetLastError(std::int32_t code) { ThreadLastError() = code; }
+void SetLastError(std::int32_t code) { SetThreadLastError(code); }
 
 void SetLastErrorFromErrno(int errnoValue, FailedCall call) {
     SetLastError(WindowsErrorFromErrno(errnoValue, call));
