@@ -64,27 +64,11 @@ TEST_P(NativeDisplayBmpSuiteImage, PaintsItsReferencePixelsIntoAWindow) {
 
     const auto picture = engine.WindowPicture(window);
     ASSERT_TRUE(picture.has_value());
-    std::size_t wrong = 0;
-    for (std::size_t i = 0; i < reference->pixels.size(); ++i) {
-        if (picture->pixels[i] == reference->pixels[i]) continue;
-        if (wrong++ == 0) {
-            ADD_FAILURE() << "first wrong pixel at x " << i % reference->width << ", y " << i / reference->width
-                          << ": " << std::hex << picture->pixels[i] << " instead of " << reference->pixels[i];
-        }
-    }
-    EXPECT_EQ(wrong, 0u);
-}
-
-std::string TestName(const testing::TestParamInfo<SuiteImage>& info) {
-    std::string name = info.param.bmp.substr(0, info.param.bmp.rfind('.'));
-    for (char& c : name) {
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    }
-    return name;
+    test::ExpectSamePixels(picture->pixels, reference->pixels, reference->width);
 }
 
 INSTANTIATE_TEST_SUITE_P(Good, NativeDisplayBmpSuiteImage, testing::ValuesIn(test::ReadSuiteRefmap(kSuite)),
-                         TestName);
+                         test::SuiteTestName);
 
 }  // namespace
 }  // namespace doz::dib

@@ -14,37 +14,13 @@
 #include <vector>
 
 #include "platform/posix/display/dib_decoder.h"
+#include "support/bmpsuite.h"
 #include "support/png_image.h"
 
 namespace doz::platform::posix {
 namespace {
 
 const std::filesystem::path kSuite = DOZ_BMPSUITE_DIR;
-
-struct SuiteImage {
-    std::string bmp;
-    std::string png;
-};
-void PrintTo(const SuiteImage& image, std::ostream* out) { *out << image.bmp << " against " << image.png; }
-
-// refmap.tsv: one BMP file name, a tab and its PNG file name a line.
-std::vector<SuiteImage> ReadRefmap() {
-    // The map pairs pal8nonsquare.bmp with the picture stretched to a square
-    // aspect; a DIB decoder ignores the aspect, and the suite's notes name
-    // the unstretched "-e" picture as what it gives.
-    const std::map<std::string, std::string> unstretched = {{"pal8nonsquare.bmp", "pal8nonsquare-e.png"}};
-    std::vector<SuiteImage> images;
-    std::ifstream in(kSuite / "refmap.tsv");
-    std::string line;
-    while (std::getline(in, line)) {
-        const auto tab = line.find('\t');
-        if (tab == std::string::npos) continue;
-        SuiteImage image{line.substr(0, tab), line.substr(tab + 1)};
-        if (const auto it = unstretched.find(image.bmp); it != unstretched.end()) image.png = it->second;
-        images.push_back(image);
-    }
-    return images;
-}
 
 std::vector<std::byte> ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -77,8 +53,10 @@ FileDib SplitBmp(const std::vector<std::byte>& file) {
 
 TEST(DibBmpSuite, ListsEveryImage) {
     // A missing or moved folder must fail here, not pass with no images.
-    EXPECT_EQ(ReadRefmap().size(), 27u) << "in " << kSuite;
+    EXPECT_EQ(test::ReadSuiteRefmap(kSuite).size(), 27u) << "in " << kSuite;
 }
+
+using test::SuiteImage;
 
 class DibBmpSuiteImage : public testing::TestWithParam<SuiteImage> {};
 
@@ -92,26 +70,10 @@ TEST_P(DibBmpSuiteImage, DecodesToItsReferencePixels) {
 
     ASSERT_EQ(std::uint32_t(decoded->width), reference->width);
     ASSERT_EQ(std::uint32_t(decoded->height), reference->height);
-    std::size_t wrong = 0;
-    for (std::size_t i = 0; i < reference->pixels.size(); ++i) {
-        if (decoded->pixels[i] == reference->pixels[i]) continue;
-        if (wrong++ == 0) {
-            ADD_FAILURE() << "first wrong pixel at x " << i % reference->width << ", y " << i / reference->width
-                          << ": " << std::hex << decoded->pixels[i] << " instead of " << reference->pixels[i];
-        }
-    }
-    EXPECT_EQ(wrong, 0u);
+    test::ExpectSamePixels(decoded->pixels, reference->pixels, reference->width);
 }
 
-std::string TestName(const testing::TestParamInfo<SuiteImage>& info) {
-    std::string name = info.param.bmp.substr(0, info.param.bmp.rfind('.'));
-    for (char& c : name) {
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    }
-    return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Good, DibBmpSuiteImage, testing::ValuesIn(ReadRefmap()), TestName);
+INSTANTIATE_TEST_SUITE_P(Good, DibBmpSuiteImage, testing::ValuesIn(test::ReadSuiteRefmap(kSuite)), test::SuiteTestName);
 
 }  // namespace
 }  // namespace doz::platform::posix

@@ -2,6 +2,9 @@
 // and their reference pictures, and bitmap elements made from them.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -36,6 +39,32 @@ inline std::vector<SuiteImage> ReadSuiteRefmap(const std::filesystem::path& suit
         images.push_back(image);
     }
     return images;
+}
+
+// The test name of an image: its file name without extension, in letters,
+// digits and underscores.
+inline std::string SuiteTestName(const testing::TestParamInfo<SuiteImage>& info) {
+    std::string name = info.param.bmp.substr(0, info.param.bmp.rfind('.'));
+    for (char& c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    }
+    return name;
+}
+
+// Expects `actual` to equal `expected` pixel for pixel (rows of `width`);
+// reports the first pixel that differs and how many do.
+inline void ExpectSamePixels(const std::vector<std::uint32_t>& actual,
+                             const std::vector<std::uint32_t>& expected, std::uint32_t width) {
+    ASSERT_EQ(actual.size(), expected.size());
+    std::size_t wrong = 0;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        if (actual[i] == expected[i]) continue;
+        if (wrong++ == 0) {
+            ADD_FAILURE() << "first wrong pixel at x " << i % width << ", y " << i / width << ": " << std::hex
+                          << actual[i] << " instead of " << expected[i];
+        }
+    }
+    EXPECT_EQ(wrong, 0u);
 }
 
 inline std::vector<std::byte> ReadFileBytes(const std::filesystem::path& path) {

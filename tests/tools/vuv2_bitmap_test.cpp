@@ -13,6 +13,7 @@
 
 #include "bitmap_fixtures.h"
 #include "run_tool.h"
+#include "support/bmpsuite.h"
 #include "support/png_image.h"
 #include "support/temp_dir.h"
 
@@ -70,26 +71,6 @@ void ExpectElementOf(const fs::path& element, const PngImage& expected) {
     }
 }
 
-struct SuiteImage {
-    std::string bmp;
-    std::string png;
-};
-
-std::vector<SuiteImage> ReadRefmap() {
-    std::vector<SuiteImage> images;
-    std::ifstream in(kSuite / "refmap.tsv");
-    std::string line;
-    while (std::getline(in, line)) {
-        const auto tab = line.find('\t');
-        if (tab == std::string::npos) continue;
-        SuiteImage image{line.substr(0, tab), line.substr(tab + 1)};
-        // A DIB ignores the pixel aspect: the unstretched picture.
-        if (image.bmp == "pal8nonsquare.bmp") image.png = "pal8nonsquare-e.png";
-        images.push_back(image);
-    }
-    return images;
-}
-
 class Vuv2BitmapTest : public ::testing::Test {
 protected:
     TempDir dir;
@@ -105,7 +86,7 @@ protected:
 };
 
 TEST_F(Vuv2BitmapTest, MakesAnElementOfEverySuiteBmpAndItsReferencePng) {
-    const std::vector<SuiteImage> suite = ReadRefmap();
+    const std::vector<SuiteImage> suite = ReadSuiteRefmap(kSuite);
     ASSERT_EQ(suite.size(), 27u) << "in " << kSuite;
     for (const SuiteImage& image : suite) {
         const auto reference = ReadPng(kSuite / "ref" / image.png);
