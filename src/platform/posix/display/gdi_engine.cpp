@@ -114,6 +114,12 @@ std::uint32_t GdiEngine::GetPaletteEntries(GdiObject palette, std::uint32_t star
     return std::uint32_t(count);
 }
 
+std::uint32_t GdiEngine::PaletteEntryCount(GdiObject palette) const {
+    std::lock_guard lock(mutex_);
+    const auto found = FindPalette(palette);
+    return found ? std::uint32_t(found->entries.size()) : 0;
+}
+
 std::uint32_t GdiEngine::GetNearestPaletteIndex(GdiObject palette, std::uint32_t colorRef) {
     std::lock_guard lock(mutex_);
     const auto found = FindPalette(palette);

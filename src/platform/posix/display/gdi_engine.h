@@ -69,6 +69,8 @@ public:
     // Palettes.
     GdiObject CreatePalette(std::span<const PaletteEntry> entries);
     std::uint32_t GetPaletteEntries(GdiObject palette, std::uint32_t start, std::span<PaletteEntry> out);
+    // The palette's number of entries; 0 for no palette.
+    std::uint32_t PaletteEntryCount(GdiObject palette) const;
     std::uint32_t GetNearestPaletteIndex(GdiObject palette, std::uint32_t colorRef);
     bool UnrealizeObject(GdiObject object);
     GdiObject SelectPalette(DeviceContext dc, GdiObject palette, bool forceBackground);
