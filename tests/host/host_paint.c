@@ -9,7 +9,7 @@
  *
  *   host_paint DIRECTORY [DISPLAY_KIND]
  *
- * DIRECTORY (existing, writable) receives the startup file and the images.
+ * DIRECTORY (existing, writable, absolute) receives the startup file and the images.
  * DISPLAY_KIND (native builds only): 0 true colour, 1 8-bit palette.
  */
 #include "doz2orar.h"
