@@ -106,7 +106,12 @@ DOZ2ORAR_API UINT DOZ2ORAR_CALL doz_GetPaletteEntries(HPALETTE palette, UINT sta
 DOZ2ORAR_API UINT DOZ2ORAR_CALL doz_GetSystemPaletteEntries(HDC dc, UINT start, UINT count,
                                                            LPPALETTEENTRY entries) {
     GdiEngine& engine = Engine();
-    if (entries == nullptr) return UINT(engine.GetDeviceCaps(DcOf(dc), gdi::kSizePalette));
+    // The system palette is the display's; the context must still be one.
+    if (engine.GetDeviceCaps(DcOf(dc), gdi::kBitsPixel) == 0) return 0;
+    if (entries == nullptr) {
+        std::vector<PaletteEntry> all(256);
+        return engine.GetSystemPaletteEntries(0, all);
+    }
     std::vector<PaletteEntry> got(count);
     return CopyOut(got, engine.GetSystemPaletteEntries(start, got), entries);
 }

@@ -240,6 +240,10 @@ TEST_F(Win32Subset, TheDisplayKindIsChosenBeforeTheFirstWindowOnly) {
     EXPECT_FALSE(doz_ChooseDisplay(DOZ_DISPLAY_PALETTE8));
     EXPECT_FALSE(doz_ChooseDisplay(7));
     EXPECT_EQ(GetDeviceCaps(dc_, BITSPIXEL), 32);
+    // Without a buffer: the number of entries a buffer would receive.
+    PALETTEENTRY system[300];
+    EXPECT_EQ(GetSystemPaletteEntries(dc_, 0, 0, nullptr), GetSystemPaletteEntries(dc_, 0, 300, system));
+    EXPECT_EQ(GetSystemPaletteEntries(nullptr, 0, 300, system), 0u);
 }
 
 TEST(Win32Classes, NamesAreRequiredAndAtomsRefused) {
