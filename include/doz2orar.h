@@ -14,22 +14,6 @@
 extern "C" {
 #endif
 
-#if defined(_WIN32)
-#  define DOZ2ORAR_CALL __stdcall
-#  if defined(DOZ2ORAR_BUILDING)
-#    define DOZ2ORAR_API __declspec(dllexport)
-#  else
-#    define DOZ2ORAR_API __declspec(dllimport)
-#  endif
-#else
-#  define DOZ2ORAR_CALL
-#  if defined(DOZ2ORAR_BUILDING)
-#    define DOZ2ORAR_API __attribute__((visibility("default")))
-#  else
-#    define DOZ2ORAR_API
-#  endif
-#endif
-
 /* An open element source (packed archive or startup file). */
 typedef struct Vuv2Source_* HVUV2;
 /* An open image (a bitmap element). */
@@ -75,20 +59,19 @@ DOZ2ORAR_API SIZE DOZ2ORAR_CALL DibSize(HADIB image);
 DOZ2ORAR_API BOOL DOZ2ORAR_CALL PalChangePalette(HWND window, BOOL forceBackground);
 
 #if !defined(_WIN32)
-/* Native hosts: a window of the library's own display to paint into, until
- * the window functions come. The window starts black; its size is fixed. */
+/* Native hosts: the library's own display, on which the windows of
+ * doz2orar_win32.h's functions live. */
 
-/* A window with a client area of width x height pixels; null on failure. */
-DOZ2ORAR_API HWND DOZ2ORAR_CALL DozWindowCreate(int width, int height);
-/* Destroys the window and its device contexts; TRUE on success. */
-DOZ2ORAR_API BOOL DOZ2ORAR_CALL DozWindowDestroy(HWND window);
-/* The device context of the window's client area, and its release. */
-DOZ2ORAR_API HDC DOZ2ORAR_CALL DozWindowGetDC(HWND window);
-DOZ2ORAR_API int DOZ2ORAR_CALL DozWindowReleaseDC(HWND window, HDC dc);
-/* Copies the client area as the display shows it, 0x00RRGGBB a pixel, top
- * row first, into `pixels` (room for `count` pixels); FALSE when the window
- * is unknown or `count` is short of width x height. */
-DOZ2ORAR_API BOOL DOZ2ORAR_CALL DozWindowGetPicture(HWND window, DWORD* pixels, int count);
+#  define DOZ_DISPLAY_TRUE_COLOUR 0 /* 32 bits a pixel (the default) */
+#  define DOZ_DISPLAY_PALETTE8 1    /* 8 bits a pixel through a system palette of 256 entries */
+
+/* Chooses the display's kind; FALSE for an unknown kind and once a window or
+ * a device context has been made. */
+DOZ2ORAR_API BOOL DOZ2ORAR_CALL doz_ChooseDisplay(int kind);
+/* Copies the window's client area as the display shows it, 0x00RRGGBB a
+ * pixel, top row first, into `pixels` (room for `count` pixels); FALSE when
+ * the window is unknown or `count` is short of width x height. */
+DOZ2ORAR_API BOOL DOZ2ORAR_CALL doz_GetWindowPicture(HWND window, DWORD* pixels, int count);
 #endif
 
 #ifdef __cplusplus

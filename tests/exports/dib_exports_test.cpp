@@ -38,28 +38,34 @@ TEST(DibExports, PaintAnArchivedBitmapIntoANativeWindow) {
     ASSERT_EQ(std::uint32_t(size.cx), reference->width);
     ASSERT_EQ(std::uint32_t(size.cy), reference->height);
 
-    HWND window = DozWindowCreate(size.cx, size.cy);
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = DefWindowProcA;
+    windowClass.lpszClassName = "DibExports";
+    ASSERT_NE(RegisterClassA(&windowClass), 0);
+    HWND window = CreateWindowExA(0, "DibExports", "", WS_POPUP | WS_VISIBLE, 0, 0, size.cx, size.cy, nullptr,
+                                  nullptr, nullptr, nullptr);
     ASSERT_NE(window, nullptr);
-    HDC dc = DozWindowGetDC(window);
+    HDC dc = GetDC(window);
     ASSERT_NE(dc, nullptr);
     EXPECT_EQ(DibBeginPaint(image, dc), 1);
     EXPECT_EQ(DibPaint(image, 0, 0, nullptr, SRCCOPY), 1);
     EXPECT_EQ(DibEndPaint(image), 1);
-    EXPECT_EQ(DozWindowReleaseDC(window, dc), 1);
+    EXPECT_EQ(ReleaseDC(window, dc), 1);
     // True colour: realizing changes no system palette entry.
     EXPECT_EQ(PalChangePalette(window, FALSE), FALSE);
 
     std::vector<DWORD> picture(reference->pixels.size());
-    ASSERT_EQ(DozWindowGetPicture(window, picture.data(), int(picture.size())), TRUE);
+    ASSERT_EQ(doz_GetWindowPicture(window, picture.data(), int(picture.size())), TRUE);
     EXPECT_TRUE(std::equal(picture.begin(), picture.end(), reference->pixels.begin()));
-    EXPECT_EQ(DozWindowGetPicture(window, picture.data(), int(picture.size()) - 1), FALSE);
+    EXPECT_EQ(doz_GetWindowPicture(window, picture.data(), int(picture.size()) - 1), FALSE);
 
     EXPECT_EQ(DibClose(image), 1);
     EXPECT_EQ(DibPaint(image, 0, 0, nullptr, SRCCOPY), 0);
     EXPECT_EQ(Vuv2Close(source), 1);
-    EXPECT_EQ(DozWindowDestroy(window), TRUE);
-    EXPECT_EQ(DozWindowDestroy(window), FALSE);
-    EXPECT_EQ(DozWindowGetDC(window), nullptr);
+    EXPECT_EQ(DestroyWindow(window), TRUE);
+    EXPECT_EQ(DestroyWindow(window), FALSE);
+    EXPECT_EQ(GetDC(window), nullptr);
+    EXPECT_EQ(UnregisterClassA("DibExports", nullptr), TRUE);
 }
 
 }  // namespace

@@ -258,27 +258,38 @@ TEST(GdiBlit, SetDIBitsToDeviceSetsWholePicturesAndBandsOfScanLines) {
     EXPECT_EQ(banded.Picture(), (std::vector<std::uint32_t>{0, 0x222222, 0x333333, 0}));
 }
 
-TEST(GdiBlit, WindowsKeepTheirUpdateRectangle) {
+TEST(GdiBlit, AttachedWindowsTakeTheGivenHandleAndKeepTheirPixelsWhenResized) {
     GdiEngine engine;
-    const WindowHandle window = engine.CreateWindowSurface(10, 8);
-    Rectangle update;
-    EXPECT_TRUE(engine.GetUpdateRect(window, update));
-    EXPECT_EQ(update.right, 10);
-    EXPECT_EQ(update.bottom, 8);
-    const Rectangle topHalf{0, 0, 10, 4};
-    EXPECT_TRUE(engine.ValidateRect(window, &topHalf));
-    EXPECT_TRUE(engine.GetUpdateRect(window, update));
-    EXPECT_EQ(update.top, 4);
-    EXPECT_TRUE(engine.ValidateRect(window, nullptr));
-    EXPECT_FALSE(engine.GetUpdateRect(window, update));
-    EXPECT_TRUE(engine.RedrawWindow(window, nullptr, kRedrawInvalidate | kRedrawErase | kRedrawAllChildren));
-    EXPECT_TRUE(engine.GetUpdateRect(window, update));
-    EXPECT_EQ(update.left, 0);
-    EXPECT_EQ(update.top, 0);
-    EXPECT_EQ(update.right, 10);
-    EXPECT_EQ(update.bottom, 8);
+    const WindowHandle window{0x4242};
+    ASSERT_TRUE(engine.AttachWindowSurface(window, 2, 2));
+    EXPECT_FALSE(engine.AttachWindowSurface(window, 2, 2));
+    EXPECT_FALSE(engine.AttachWindowSurface(WindowHandle{0}, 2, 2));
+    const DeviceContext dc = engine.GetDC(window);
+    const TestBitmap picture(engine, dc, test::Rgb32Dib(2, {1, 2, 3, 4}));
+    ASSERT_TRUE(engine.BitBlt(dc, 0, 0, 2, 2, picture.Dc(), 0, 0, kSrcCopy));
+
+    struct Case {
+        std::int32_t width, height;
+        std::vector<std::uint32_t> pixels;
+    };
+    const Case cases[] = {
+        {3, 1, {1, 2, 0}},     // wider and lower: the top row stays
+        {0, 0, {}},            // no area: nothing to keep
+        {1, 2, {0, 0}},        // what the empty window had is gone
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(engine.ResizeWindowSurface(window, c.width, c.height));
+        const auto shown = engine.WindowPicture(window);
+        ASSERT_TRUE(shown.has_value());
+        EXPECT_EQ(shown->pixels, c.pixels) << c.width << "x" << c.height;
+    }
+    // The context drawing into a window of no area draws nothing and fails nothing.
+    ASSERT_TRUE(engine.ResizeWindowSurface(window, 0, 0));
+    EXPECT_TRUE(engine.BitBlt(dc, 0, 0, 2, 2, picture.Dc(), 0, 0, kSrcCopy));
+    EXPECT_FALSE(engine.ResizeWindowSurface(window, -1, 2));
     EXPECT_TRUE(engine.DestroyWindowSurface(window));
-    EXPECT_FALSE(engine.RedrawWindow(window, nullptr, kRedrawInvalidate));
+    EXPECT_FALSE(engine.ResizeWindowSurface(window, 1, 1));
+    EXPECT_EQ(engine.GetDC(window), kNoDeviceContext);
 }
 
 // Threads may draw at once: one engine, one window each.

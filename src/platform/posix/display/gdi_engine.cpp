@@ -12,8 +12,6 @@ std::uintptr_t Raw(GdiObject object) { return std::uintptr_t(object); }
 std::uintptr_t Raw(DeviceContext dc) { return std::uintptr_t(dc); }
 std::uintptr_t Raw(WindowHandle window) { return std::uintptr_t(window); }
 
-bool Empty(const Rectangle& r) { return r.right <= r.left || r.bottom <= r.top; }
-
 }  // namespace
 
 GdiEngine::GdiEngine(DisplayKind kind) : kind_(kind) {
@@ -114,6 +112,12 @@ std::uint32_t GdiEngine::GetPaletteEntries(GdiObject palette, std::uint32_t star
     const std::size_t count = std::min(out.size(), found->entries.size() - start);
     std::copy_n(found->entries.begin() + std::ptrdiff_t(start), count, out.begin());
     return std::uint32_t(count);
+}
+
+std::uint32_t GdiEngine::PaletteEntryCount(GdiObject palette) const {
+    std::lock_guard lock(mutex_);
+    const auto found = FindPalette(palette);
+    return found ? std::uint32_t(found->entries.size()) : 0;
 }
 
 std::uint32_t GdiEngine::GetNearestPaletteIndex(GdiObject palette, std::uint32_t colorRef) {
@@ -283,72 +287,55 @@ int GdiEngine::ReleaseDC(WindowHandle window, DeviceContext dc) {
 
 // Windows.
 
+std::optional<Surface> GdiEngine::MakeWindowSurface(std::int32_t width, std::int32_t height) const {
+    if (width > 0 && height > 0) return MakeDeviceSurface(width, height);
+    if (width < 0 || height < 0) return std::nullopt;
+    // A window without area still has a device context that draws nothing.
+    Surface empty;
+    empty.format = kind_ == DisplayKind::kTrueColour ? PixelFormat::kRgb32 : PixelFormat::kIndex8;
+    empty.systemIndices = kind_ == DisplayKind::kPalette8;
+    return empty;
+}
+
 WindowHandle GdiEngine::CreateWindowSurface(std::int32_t width, std::int32_t height) {
     std::lock_guard lock(mutex_);
-    std::optional<Surface> surface = MakeDeviceSurface(width, height);
+    std::optional<Surface> surface = MakeWindowSurface(width, height);
     if (!surface) return WindowHandle{0};
     committed_ = true;
     const std::uintptr_t handle = NextHandle();
-    windows_.emplace(handle, WindowObject{std::move(*surface), {0, 0, width, height}});
+    windows_.emplace(handle, WindowObject{std::move(*surface)});
     return WindowHandle{handle};
+}
+
+bool GdiEngine::AttachWindowSurface(WindowHandle window, std::int32_t width, std::int32_t height) {
+    std::lock_guard lock(mutex_);
+    if (Raw(window) == 0 || FindWindow(Raw(window)) != nullptr) return false;
+    std::optional<Surface> surface = MakeWindowSurface(width, height);
+    if (!surface) return false;
+    committed_ = true;
+    windows_.emplace(Raw(window), WindowObject{std::move(*surface)});
+    return true;
+}
+
+bool GdiEngine::ResizeWindowSurface(WindowHandle window, std::int32_t width, std::int32_t height) {
+    std::lock_guard lock(mutex_);
+    WindowObject* found = FindWindow(Raw(window));
+    if (found == nullptr) return false;
+    std::optional<Surface> surface = MakeWindowSurface(width, height);
+    if (!surface) return false;
+    // What both sizes share keeps its pixels; the rest starts black.
+    const Surface& old = found->surface;
+    const std::int32_t rows = std::min(old.height, surface->height);
+    const std::size_t rowBytes = std::size_t(std::min(old.width, surface->width)) * old.BytesPerPixel();
+    for (std::int32_t y = 0; y < rows; ++y) std::copy_n(old.Row(y), rowBytes, surface->Row(y));
+    found->surface = std::move(*surface);
+    return true;
 }
 
 bool GdiEngine::DestroyWindowSurface(WindowHandle window) {
     std::lock_guard lock(mutex_);
     if (windows_.erase(Raw(window)) == 0) return false;
     std::erase_if(dcs_, [&](const auto& dc) { return dc.second.window == Raw(window); });
-    return true;
-}
-
-bool GdiEngine::RedrawWindow(WindowHandle window, const Rectangle* area, std::uint32_t flags) {
-    std::lock_guard lock(mutex_);
-    WindowObject* found = FindWindow(Raw(window));
-    if (found == nullptr) return false;
-    if ((flags & kRedrawInvalidate) == 0) return true;
-    Rectangle add{0, 0, found->surface.width, found->surface.height};
-    if (area != nullptr) {
-        add = {std::max(add.left, area->left), std::max(add.top, area->top), std::min(add.right, area->right),
-               std::min(add.bottom, area->bottom)};
-    }
-    if (Empty(add)) return true;
-    Rectangle& u = found->update;
-    u = Empty(u) ? add
-                 : Rectangle{std::min(u.left, add.left), std::min(u.top, add.top), std::max(u.right, add.right),
-                             std::max(u.bottom, add.bottom)};
-    return true;
-}
-
-bool GdiEngine::GetUpdateRect(WindowHandle window, Rectangle& update) {
-    std::lock_guard lock(mutex_);
-    WindowObject* found = FindWindow(Raw(window));
-    update = found != nullptr && !Empty(found->update) ? found->update : Rectangle{};
-    return !Empty(update);
-}
-
-bool GdiEngine::ValidateRect(WindowHandle window, const Rectangle* area) {
-    std::lock_guard lock(mutex_);
-    WindowObject* found = FindWindow(Raw(window));
-    if (found == nullptr) return false;
-    Rectangle& u = found->update;
-    if (area == nullptr) {
-        u = {};
-        return true;
-    }
-    const Rectangle& a = *area;
-    const bool spansX = a.left <= u.left && a.right >= u.right;
-    const bool spansY = a.top <= u.top && a.bottom >= u.bottom;
-    if (spansX && spansY) {
-        u = {};
-    } else if (spansX && a.top <= u.top && a.bottom > u.top) {
-        u.top = a.bottom;
-    } else if (spansX && a.bottom >= u.bottom && a.top < u.bottom) {
-        u.bottom = a.top;
-    } else if (spansY && a.left <= u.left && a.right > u.left) {
-        u.left = a.right;
-    } else if (spansY && a.right >= u.right && a.left < u.right) {
-        u.right = a.left;
-    }
-    if (Empty(u)) u = {};
     return true;
 }
 

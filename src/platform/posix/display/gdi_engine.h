@@ -69,6 +69,8 @@ public:
     // Palettes.
     GdiObject CreatePalette(std::span<const PaletteEntry> entries);
     std::uint32_t GetPaletteEntries(GdiObject palette, std::uint32_t start, std::span<PaletteEntry> out);
+    // The palette's number of entries; 0 for no palette.
+    std::uint32_t PaletteEntryCount(GdiObject palette) const;
     std::uint32_t GetNearestPaletteIndex(GdiObject palette, std::uint32_t colorRef);
     bool UnrealizeObject(GdiObject object);
     GdiObject SelectPalette(DeviceContext dc, GdiObject palette, bool forceBackground);
@@ -116,17 +118,16 @@ public:
     DeviceContext GetDC(WindowHandle window);
     int ReleaseDC(WindowHandle window, DeviceContext dc);
 
-    // Windows: a client area of the display's format, at first black and
-    // wholly in need of painting.
+    // Windows: a client area of the display's format, at first black. The
+    // engine draws them; which parts need painting is the window manager's
+    // business. CreateWindowSurface picks the handle, AttachWindowSurface
+    // takes the window manager's (false when it is in use); a size of 0 gives
+    // a context that draws nothing.
     WindowHandle CreateWindowSurface(std::int32_t width, std::int32_t height);
+    bool AttachWindowSurface(WindowHandle window, std::int32_t width, std::int32_t height);
+    // The pixels both sizes share are kept, the rest is black.
+    bool ResizeWindowSurface(WindowHandle window, std::int32_t width, std::int32_t height);
     bool DestroyWindowSurface(WindowHandle window);
-    // RDW_INVALIDATE makes `area` (null: the client area) need painting.
-    bool RedrawWindow(WindowHandle window, const Rectangle* area, std::uint32_t flags);
-    // False when nothing needs painting (the rectangle is then empty).
-    bool GetUpdateRect(WindowHandle window, Rectangle& update);
-    // Null validates all; a rectangle takes away what it covers, as far as
-    // what is left is still a rectangle.
-    bool ValidateRect(WindowHandle window, const Rectangle* area);
     // The client area as the display shows it now.
     std::optional<RgbImage> WindowPicture(WindowHandle window);
 
@@ -139,6 +140,7 @@ private:
     Surface* SurfaceOf(DcObject& dc);
     DcObject NewDc(std::uintptr_t window);
     std::optional<Surface> MakeDeviceSurface(std::int32_t width, std::int32_t height) const;
+    std::optional<Surface> MakeWindowSurface(std::int32_t width, std::int32_t height) const;
     // A colour's system palette entry through the context's palette.
     std::uint8_t SystemIndexFor(const PaletteObject& palette, Rgb colour) const;
     Rgb ColourOfValue(const Surface& surface, std::uint32_t value) const;

@@ -27,7 +27,6 @@ struct BitmapObject {
 
 struct WindowObject {
     Surface surface;
-    Rectangle update;  // empty when nothing needs painting
 };
 
 // A window's or a memory device context. Selected objects are held by their

@@ -1,6 +1,7 @@
 #include "platform/posix/display/posix_display.h"
 
 #include "platform/posix/display/gdi_constants.h"
+#include "platform/posix/display/window_redraw.h"
 
 namespace doz::platform::posix {
 
@@ -30,10 +31,10 @@ bool PosixDisplay::BitBlt(DeviceContext destination, std::int32_t x, std::int32_
     return engine_.BitBlt(destination, x, y, width, height, source, sourceX, sourceY, rop);
 }
 bool PosixDisplay::GdiFlush() { return engine_.GdiFlush(); }
-DeviceContext PosixDisplay::GetDC(WindowHandle window) { return engine_.GetDC(window); }
-int PosixDisplay::ReleaseDC(WindowHandle window, DeviceContext dc) { return engine_.ReleaseDC(window, dc); }
-bool PosixDisplay::RedrawWindow(WindowHandle window, std::uint32_t flags) {
-    return engine_.RedrawWindow(window, nullptr, flags);
+DeviceContext PosixDisplay::GetDC(platform::WindowHandle window) { return engine_.GetDC(window); }
+int PosixDisplay::ReleaseDC(platform::WindowHandle window, DeviceContext dc) { return engine_.ReleaseDC(window, dc); }
+bool PosixDisplay::RedrawWindow(platform::WindowHandle window, std::uint32_t flags) {
+    return posix::RedrawWindow(std::uintptr_t(window), nullptr, flags);
 }
 
 }  // namespace doz::platform::posix
