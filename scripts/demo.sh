@@ -64,6 +64,12 @@ run "$vuv2" extract "$out/samples.arc" b TITLE -o "$out/TITLE.bmp"
 run cmp "$out/TITLE.bmp" samples/bitmap/TITLE.bmp
 echo "TITLE.bmp is identical to samples/bitmap/TITLE.bmp"
 
+step "Showing the title bitmap as the library paints it, and its shared palette"
+run "$vuv2" palette "$out/samples.arc" TITLE
+run "$vuv2" show "$out/samples.arc" TITLE -o "$out/TITLE.png"
+run "$vuv2" show "$out/samples.arc" TITLE --display 8bit -o "$out/TITLE-8bit.png"
+echo "the pictures are $out/TITLE.png (true colour) and $out/TITLE-8bit.png (8-bit palette display)"
+
 step "Reading the opening scenario (CP932 text) through the archive"
 printf '$ %q cat %q s OPENING | iconv -f CP932 -t UTF-8\n' "$vuv2" "$out/samples.arc"
 "$vuv2" cat "$out/samples.arc" s OPENING | iconv -f CP932 -t UTF-8
