@@ -23,15 +23,6 @@ const char* KindOf(mode_t mode) {
     return "is not a regular file";
 }
 
-}  // namespace
-
-std::optional<FileIdentity> IdentityOf(const std::string& path) {
-    struct stat status{};
-    if (::stat(path.c_str(), &status) != 0) return std::nullopt;
-    return FileIdentity{status.st_dev, status.st_ino};
-}
-
-namespace {
 
 // Opens `path` for reading, refusing anything but a regular file before a
 // byte is read. O_NONBLOCK: opening a FIFO must not wait for a writer.
@@ -65,6 +56,12 @@ std::size_t ReadUpTo(int fd, const std::string& path, std::byte* buffer, std::si
 }
 
 }  // namespace
+
+std::optional<FileIdentity> IdentityOf(const std::string& path) {
+    struct stat status{};
+    if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+    return FileIdentity{status.st_dev, status.st_ino};
+}
 
 InputFile InspectInput(const std::string& path, std::size_t headBytes) {
     struct stat status{};

@@ -30,11 +30,8 @@ bool WindowManager::PostMessage(WindowHandle window, std::uint32_t message,
                                 std::uintptr_t wParam, std::intptr_t lParam) {
     if (window == 0) return PostThreadMessage(CurrentQueue()->id, message, wParam, lParam);
     std::lock_guard lock(mutex_);
-    WindowRecord* record = Find(window);
-    if (!record) {
-        SetThreadLastError(error::kInvalidWindowHandle);
-        return false;
-    }
+    WindowRecord* record = FindOrRefuse(window);
+    if (!record) return false;
     return PostLocked(*record->owner, {window, message, wParam, lParam, 0, {}});
 }
 

@@ -65,11 +65,8 @@ bool WindowManager::FilterValid(WindowHandle window) {
     if (window == 0 || window == kThreadMessagesOnly) return true;
     auto self = CurrentQueue();
     std::lock_guard lock(mutex_);
-    const WindowRecord* record = Find(window);
-    if (!record) {
-        SetThreadLastError(error::kInvalidWindowHandle);
-        return false;
-    }
+    const WindowRecord* record = FindOrRefuse(window);
+    if (!record) return false;
     if (record->owner != self) {
         SetThreadLastError(error::kWindowOfOtherThread);
         return false;
@@ -111,11 +108,8 @@ std::intptr_t WindowManager::DispatchMessage(const Message& message) {
     auto self = CurrentQueue();
     {
         std::lock_guard lock(mutex_);
-        const WindowRecord* record = Find(message.hwnd);
-        if (!record) {
-            SetThreadLastError(error::kInvalidWindowHandle);
-            return 0;
-        }
+        const WindowRecord* record = FindOrRefuse(message.hwnd);
+        if (!record) return 0;
         if (record->owner != self) {
             SetThreadLastError(error::kWindowOfOtherThread);
             return 0;

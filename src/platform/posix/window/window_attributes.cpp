@@ -53,31 +53,22 @@ bool WindowManager::ShowWindowHere(WindowHandle window, bool show) {
 
 WindowHandle WindowManager::GetParent(WindowHandle window) const {
     std::lock_guard lock(mutex_);
-    const WindowRecord* record = Find(window);
-    if (!record) {
-        SetThreadLastError(error::kInvalidWindowHandle);
-        return 0;
-    }
+    const WindowRecord* record = FindOrRefuse(window);
+    if (!record) return 0;
     return record->parent;
 }
 
 ThreadId WindowManager::GetWindowThreadId(WindowHandle window) const {
     std::lock_guard lock(mutex_);
-    const WindowRecord* record = Find(window);
-    if (!record) {
-        SetThreadLastError(error::kInvalidWindowHandle);
-        return 0;
-    }
+    const WindowRecord* record = FindOrRefuse(window);
+    if (!record) return 0;
     return record->owner->id;
 }
 
 std::intptr_t WindowManager::GetWindowLongPtr(WindowHandle window, std::int32_t index) const {
     std::lock_guard lock(mutex_);
-    const WindowRecord* record = Find(window);
-    if (!record) {
-        SetThreadLastError(error::kInvalidWindowHandle);
-        return 0;
-    }
+    const WindowRecord* record = FindOrRefuse(window);
+    if (!record) return 0;
     switch (index) {
         case gwl::kUserData:
             return record->userData;
@@ -100,11 +91,8 @@ std::intptr_t WindowManager::GetWindowLongPtr(WindowHandle window, std::int32_t 
 std::intptr_t WindowManager::SetWindowLongPtr(WindowHandle window, std::int32_t index,
                                               std::intptr_t value) {
     std::lock_guard lock(mutex_);
-    WindowRecord* record = Find(window);
-    if (!record) {
-        SetThreadLastError(error::kInvalidWindowHandle);
-        return 0;
-    }
+    WindowRecord* record = FindOrRefuse(window);
+    if (!record) return 0;
     std::intptr_t previous = 0;
     switch (index) {
         case gwl::kUserData:

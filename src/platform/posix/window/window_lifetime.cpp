@@ -103,11 +103,8 @@ bool WindowManager::DestroyWindow(WindowHandle window) {
     std::vector<WindowHandle> tree;
     {
         std::lock_guard lock(mutex_);
-        WindowRecord* record = Find(window);
-        if (!record) {
-            SetThreadLastError(error::kInvalidWindowHandle);
-            return false;
-        }
+        WindowRecord* record = FindOrRefuse(window);
+        if (!record) return false;
         if (record->owner != self) {
             SetThreadLastError(error::kAccessDenied);
             return false;

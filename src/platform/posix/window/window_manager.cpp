@@ -87,6 +87,12 @@ WindowRecord* WindowManager::Find(WindowHandle window) const {
     return it == windows_.end() ? nullptr : it->second.get();
 }
 
+WindowRecord* WindowManager::FindOrRefuse(WindowHandle window) const {
+    WindowRecord* record = Find(window);
+    if (!record) SetThreadLastError(error::kInvalidWindowHandle);
+    return record;
+}
+
 std::intptr_t WindowManager::CallProcedure(WindowHandle window, std::uint32_t message,
                                            std::uintptr_t wParam, std::intptr_t lParam) {
     WindowProcedure procedure = nullptr;
@@ -100,11 +106,8 @@ std::intptr_t WindowManager::CallProcedure(WindowHandle window, std::uint32_t me
 std::intptr_t WindowManager::RunOnOwner(WindowHandle window, std::function<std::intptr_t()> work) {
     auto self = CurrentQueue();
     Lock lock(mutex_);
-    const WindowRecord* record = Find(window);
-    if (!record) {
-        SetThreadLastError(error::kInvalidWindowHandle);
-        return 0;
-    }
+    const WindowRecord* record = FindOrRefuse(window);
+    if (!record) return 0;
     if (record->owner == self) {
         lock.unlock();
         return work();

@@ -176,6 +176,9 @@ private:
     void ThreadEnded(const std::shared_ptr<ThreadQueue>& queue);
 
     WindowRecord* Find(WindowHandle window) const;
+    // Find, and when the window is not there the thread's last error becomes
+    // ERROR_INVALID_WINDOW_HANDLE.
+    WindowRecord* FindOrRefuse(WindowHandle window) const;
     bool VisibleLocked(const WindowRecord& window) const;
     Point ScreenOriginLocked(const WindowRecord& window) const;
     std::shared_ptr<WindowObserver> Observer() const;

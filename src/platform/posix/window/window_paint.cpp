@@ -17,33 +17,24 @@ void WindowManager::InvalidateLocked(WindowRecord& window, const Rect* rect) {
 
 bool WindowManager::InvalidateRect(WindowHandle window, const Rect* rect, bool) {
     std::lock_guard lock(mutex_);
-    WindowRecord* record = Find(window);
-    if (!record) {
-        SetThreadLastError(error::kInvalidWindowHandle);
-        return false;
-    }
+    WindowRecord* record = FindOrRefuse(window);
+    if (!record) return false;
     InvalidateLocked(*record, rect);
     return true;
 }
 
 bool WindowManager::ValidateRect(WindowHandle window, const Rect* rect) {
     std::lock_guard lock(mutex_);
-    WindowRecord* record = Find(window);
-    if (!record) {
-        SetThreadLastError(error::kInvalidWindowHandle);
-        return false;
-    }
+    WindowRecord* record = FindOrRefuse(window);
+    if (!record) return false;
     record->update = rect ? SubtractRect(record->update, *rect) : Rect{};
     return true;
 }
 
 bool WindowManager::GetUpdateRect(WindowHandle window, Rect* rect, bool) const {
     std::lock_guard lock(mutex_);
-    const WindowRecord* record = Find(window);
-    if (!record) {
-        SetThreadLastError(error::kInvalidWindowHandle);
-        return false;
-    }
+    const WindowRecord* record = FindOrRefuse(window);
+    if (!record) return false;
     if (rect) *rect = record->update;
     return !record->update.IsEmpty();
 }

@@ -20,11 +20,8 @@ Point WindowManager::ScreenOriginLocked(const WindowRecord& window) const {
 
 bool WindowManager::GetWindowRect(WindowHandle window, Rect& rect) const {
     std::lock_guard lock(mutex_);
-    const WindowRecord* record = Find(window);
-    if (!record) {
-        SetThreadLastError(error::kInvalidWindowHandle);
-        return false;
-    }
+    const WindowRecord* record = FindOrRefuse(window);
+    if (!record) return false;
     const Point origin = ScreenOriginLocked(*record);
     rect = {origin.x, origin.y, origin.x + record->bounds.Width(),
             origin.y + record->bounds.Height()};
@@ -33,22 +30,16 @@ bool WindowManager::GetWindowRect(WindowHandle window, Rect& rect) const {
 
 bool WindowManager::GetClientRect(WindowHandle window, Rect& rect) const {
     std::lock_guard lock(mutex_);
-    const WindowRecord* record = Find(window);
-    if (!record) {
-        SetThreadLastError(error::kInvalidWindowHandle);
-        return false;
-    }
+    const WindowRecord* record = FindOrRefuse(window);
+    if (!record) return false;
     rect = {0, 0, record->bounds.Width(), record->bounds.Height()};
     return true;
 }
 
 bool WindowManager::ClientToScreen(WindowHandle window, Point& point) const {
     std::lock_guard lock(mutex_);
-    const WindowRecord* record = Find(window);
-    if (!record) {
-        SetThreadLastError(error::kInvalidWindowHandle);
-        return false;
-    }
+    const WindowRecord* record = FindOrRefuse(window);
+    if (!record) return false;
     const Point origin = ScreenOriginLocked(*record);
     point.x += origin.x;
     point.y += origin.y;
@@ -57,11 +48,8 @@ bool WindowManager::ClientToScreen(WindowHandle window, Point& point) const {
 
 bool WindowManager::ScreenToClient(WindowHandle window, Point& point) const {
     std::lock_guard lock(mutex_);
-    const WindowRecord* record = Find(window);
-    if (!record) {
-        SetThreadLastError(error::kInvalidWindowHandle);
-        return false;
-    }
+    const WindowRecord* record = FindOrRefuse(window);
+    if (!record) return false;
     const Point origin = ScreenOriginLocked(*record);
     point.x -= origin.x;
     point.y -= origin.y;
