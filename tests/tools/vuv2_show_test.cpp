@@ -116,5 +116,29 @@ TEST_F(Vuv2ShowTest, RefusesBadArgumentsAndMissingImagesWithoutWriting) {
     }
 }
 
+TEST_F(Vuv2ShowTest, NeverWritesOntoWhatItReads) {
+    ASSERT_TRUE(WritePng(Path("one.png"), Runs(1, {{0x123456, 1}})));
+    const std::string archive = Archive({{"ONE", Path("one.png")}});
+    const std::vector<std::byte> archiveBytes = ReadFileBytes(archive);
+    // A startup-file tree whose element file is ONE.bmp itself.
+    const std::string startup = dir.WriteText("tree.ini", "[Path]\r\nScenario=" + Path("") +
+                                                              "\r\nBitmap=" + Path("") + "\r\n");
+    const std::vector<std::byte> elementBytes = ReadFileBytes(Path("ONE.bmp"));
+    fs::create_symlink(archive, Path("link.png"));
+    struct Case {
+        std::string source;
+        std::string output;
+    };
+    for (const Case& c : {Case{archive, archive}, Case{archive, Path("link.png")},
+                          Case{startup, Path("ONE.bmp")}}) {
+        const ToolRun run = RunVuv2({"show", c.source, "ONE", "-o", c.output});
+        EXPECT_EQ(run.exitCode, 1) << c.output;
+        EXPECT_NE(run.err.find("this is the same file as the input"), std::string::npos) << run.err;
+    }
+    EXPECT_EQ(ReadFileBytes(archive), archiveBytes);
+    EXPECT_EQ(ReadFileBytes(Path("ONE.bmp")), elementBytes);
+    EXPECT_TRUE(fs::is_symlink(Path("link.png")));
+}
+
 }  // namespace
 }  // namespace doz::test

@@ -48,20 +48,6 @@ void WithFolderHint(const ToolContext& context, doz::archive::ElementSource& sou
     }
 }
 
-// Every file that reading element (type, name) of `opened` involves.
-std::vector<NamedInput> InputsOf(const OpenedSource& opened, const std::string& sourcePath,
-                                 std::uint8_t type, const std::string& name) {
-    std::vector<NamedInput> inputs{{sourcePath, opened.file.identity}};
-    const auto* directory = dynamic_cast<const doz::archive::DirectorySource*>(opened.source.get());
-    if (directory != nullptr) {
-        if (auto identity = ElementFileIdentity(*directory, type, name)) {
-            inputs.push_back({doz::platform::NativePath(directory->ElementPath(type, name)),
-                              *identity});
-        }
-    }
-    return inputs;
-}
-
 }  // namespace
 
 int RunCat(ToolContext& context, const ElementOptions& options) {

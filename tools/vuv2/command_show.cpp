@@ -10,6 +10,7 @@
 #include "commands.h"
 #include "dib/bitmap_registry.h"
 #include "file_names.h"
+#include "input_file.h"
 #include "output_file.h"
 #include "platform/posix/display/gdi_engine.h"
 #include "platform/posix/display/posix_display.h"
@@ -131,6 +132,13 @@ int RunShow(ToolContext& context, const ShowOptions& options) {
     picture.pixels = shown->pixels;
 
     const std::vector<std::byte> png = EncodePng(picture);
+    // Never onto what was read: the source, or an element's own file.
+    std::vector<NamedInput> inputs;
+    for (const std::string& name : options.names) {
+        const auto read = InputsOf(opened, options.source, doz::archive::kBitmapType, ElementNameArgument(name));
+        inputs.insert(inputs.end(), read.begin(), read.end());
+    }
+    RefuseOutputOntoInput(options.output, inputs);
     OutputFile output(Folder::ParentOf(options.output), leaf);
     output.Write(png);
     output.Commit();

@@ -23,7 +23,6 @@ const char* KindOf(mode_t mode) {
     return "is not a regular file";
 }
 
-
 // Opens `path` for reading, refusing anything but a regular file before a
 // byte is read. O_NONBLOCK: opening a FIFO must not wait for a writer.
 UniqueFd OpenRegularFile(const std::string& path, struct stat& status) {

@@ -120,4 +120,16 @@ std::uint64_t ReadFileSize(const std::string& path) {
     return std::uint64_t(status.st_size);
 }
 
+std::vector<NamedInput> InputsOf(const OpenedSource& opened, const std::string& sourcePath,
+                                 std::uint8_t type, const std::string& name) {
+    std::vector<NamedInput> inputs{{sourcePath, opened.file.identity}};
+    const auto* directory = dynamic_cast<const doz::archive::DirectorySource*>(opened.source.get());
+    if (directory != nullptr) {
+        if (auto identity = ElementFileIdentity(*directory, type, name)) {
+            inputs.push_back({doz::platform::NativePath(directory->ElementPath(type, name)), *identity});
+        }
+    }
+    return inputs;
+}
+
 }  // namespace vuv2

@@ -7,6 +7,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "archive/directory_source.h"
 #include "archive/element_source.h"
@@ -58,6 +59,11 @@ std::string AddressLimitNote(std::uint64_t fileSize);
 // system names it; nullopt when there is none.
 std::optional<FileIdentity> ElementFileIdentity(const doz::archive::DirectorySource& source,
                                                 std::uint8_t type, const std::string& name);
+
+// Every file that reading element (type, name) of `opened` involves: the
+// source itself, and for a startup file the element's own file.
+std::vector<NamedInput> InputsOf(const OpenedSource& opened, const std::string& sourcePath,
+                                 std::uint8_t type, const std::string& name);
 
 // The file's whole size, also beyond 4 GiB.
 std::uint64_t ReadFileSize(const std::string& path);
