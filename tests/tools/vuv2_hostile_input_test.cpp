@@ -112,6 +112,26 @@ TEST_F(Vuv2HostileInputTest, RefusesAnOutputThatIsOneOfItsInputs) {
     }
 }
 
+TEST_F(Vuv2HostileInputTest, RefusesToReplaceAnOutputThatIsNoRegularFile) {
+    const std::string archive = PackSamples("samples.arc");
+    ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0600), 0);
+    fs::create_directories(Path("tree"));
+    const std::string refusal = "fifo: is a FIFO, not a regular file; vuv2 replaces only regular files";
+    const std::vector<std::vector<std::string>> commands = {
+        {"extract", archive, "b", "TITLE", "-o", Path("fifo")},
+        {"pack", "-C", kSamples.string(), "startup.ini", "-o", Path("fifo")},
+        {"show", archive, "TITLE", "-o", Path("fifo")},
+        {"bitmap", (kSamples / "bitmap" / "TITLE.bmp").string(), "-o", Path("fifo")},
+    };
+    for (const auto& command : commands) {
+        const ToolRun run = RunVuv2(command);
+        EXPECT_EQ(run.exitCode, 1) << command[0];
+        EXPECT_NE(run.err.find(refusal), std::string::npos) << command[0] << ": " << run.err;
+        EXPECT_TRUE(fs::is_fifo(Path("fifo"))) << command[0];
+        EXPECT_EQ(Temporaries(dir.Path()), std::vector<std::string>{}) << command[0];
+    }
+}
+
 TEST_F(Vuv2HostileInputTest, NeverWritesThroughALinkItDidNotCreate) {
     const std::string archive = PackSamples("samples.arc");
     dir.WriteText("victim", "victim");

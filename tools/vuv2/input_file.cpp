@@ -14,15 +14,6 @@
 namespace vuv2 {
 namespace {
 
-const char* KindOf(mode_t mode) {
-    if (S_ISDIR(mode)) return "is a directory, not a file";
-    if (S_ISFIFO(mode)) return "is a FIFO, not a regular file";
-    if (S_ISCHR(mode)) return "is a character device, not a regular file";
-    if (S_ISBLK(mode)) return "is a block device, not a regular file";
-    if (S_ISSOCK(mode)) return "is a socket, not a regular file";
-    return "is not a regular file";
-}
-
 // Opens `path` for reading, refusing anything but a regular file before a
 // byte is read. O_NONBLOCK: opening a FIFO must not wait for a writer.
 UniqueFd OpenRegularFile(const std::string& path, struct stat& status) {
@@ -55,6 +46,15 @@ std::size_t ReadUpTo(int fd, const std::string& path, std::byte* buffer, std::si
 }
 
 }  // namespace
+
+const char* KindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return "is a directory, not a file";
+    if (S_ISFIFO(mode)) return "is a FIFO, not a regular file";
+    if (S_ISCHR(mode)) return "is a character device, not a regular file";
+    if (S_ISBLK(mode)) return "is a block device, not a regular file";
+    if (S_ISSOCK(mode)) return "is a socket, not a regular file";
+    return "is not a regular file";
+}
 
 std::optional<FileIdentity> IdentityOf(const std::string& path) {
     struct stat status{};

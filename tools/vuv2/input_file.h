@@ -22,6 +22,10 @@ struct FileIdentity {
 };
 
 // The identity of the file at `path`; nullopt when there is none.
+// What a file of `mode` that is not a regular file is, for messages
+// ("is a FIFO, not a regular file").
+const char* KindOf(mode_t mode);
+
 std::optional<FileIdentity> IdentityOf(const std::string& path);
 
 struct InputFile {

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <random>
 
+#include "input_file.h"
 #include "terminal_text.h"
 #include "tool_error.h"
 
@@ -100,6 +101,14 @@ OutputFile::OutputFile(const Folder& folder, std::string name)
     : name_(std::move(name)), finalPath_(folder.PathOf(name_)) {
     folderFd_.Reset(::fcntl(folder.Descriptor(), F_DUPFD_CLOEXEC, 0));
     if (!folderFd_.Valid()) Fail("cannot open its folder", errno);
+    // Only a regular file (or a link, which is replaced, not followed) may be
+    // renamed over: a device, a FIFO or a folder named as output is refused.
+    struct stat existing {};
+    if (::fstatat(folderFd_.Get(), name_.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
+        !S_ISREG(existing.st_mode) && !S_ISLNK(existing.st_mode)) {
+        throw ToolError(ShowUtf8(finalPath_) + ": " + KindOf(existing.st_mode) +
+                        "; vuv2 replaces only regular files");
+    }
     for (int attempt = 0; attempt < 100 && !fd_.Valid(); ++attempt) {
         temporaryName_ = TemporaryName(name_);
         // Registered before it exists: a signal in between removes nothing.
