@@ -75,7 +75,9 @@ void BitmapRegistry::Paint(ImageHandle image, std::int32_t x, std::int32_t y,
                            const platform::Rectangle* source, std::uint32_t rop) {
     std::lock_guard lock(mutex_);
     CBmpImage& bitmap = OpenImage(image, "DibPaint");
-    if (!bitmap.Painting()) DOZ_RAISE("DibPaint: 描画中ではありません");
+    // A session is what the registry holds, whatever device context it was
+    // begun on (a null one included: the transfer then simply fails).
+    if (!paintTargets_.contains(image)) DOZ_RAISE("DibPaint: 描画中ではありません");
     bitmap.Paint(x, y, source, rop);
 }
 

@@ -124,6 +124,14 @@ TEST_F(BitmapRegistryTest, APaintSessionBuildsTheCacheOnceAndPutsThePaletteBack)
     registry.EndPaint(a);
 }
 
+TEST_F(BitmapRegistryTest, ASessionOnANullDeviceContextIsStillASession) {
+    const ImageHandle a = Open("A");
+    registry.BeginPaint(a, DeviceContext{0});
+    EXPECT_EQ(Raised([&] { registry.Paint(a, 0, 0, nullptr, 0xCC0020); }), "");
+    EXPECT_TRUE(AnyStartsWith(display.Take(), "BitBlt dc0 0 0 4 2 "));
+    registry.EndPaint(a);
+}
+
 TEST_F(BitmapRegistryTest, NestedSessionsOnOneDeviceContext) {
     const ImageHandle a = Open("A");
     const ImageHandle b = Open("B");

@@ -101,7 +101,8 @@ TEST_F(Vuv2ShowTest, RefusesBadArgumentsAndMissingImagesWithoutWriting) {
         {{archive, "ONE", "--display", "16bit"}, "--display must be truecolour or 8bit, not \"16bit\""},
         {{archive, "ONE", "--at", "1;2"}, "--at takes X,Y in whole numbers, not \"1;2\""},
         {{archive, "ONE", "--at", "0,0", "--at", "1,1"}, "there are more --at positions (2) than images (1)"},
-        {{archive, "ONE", "--at", "99999,0"}, "at most 16384 a side"},
+        {{archive, "ONE", "--at", "99999,99999"}, "at most 16777216 pixels"},
+        {{archive, "ONE", "--at", "4096,4096"}, "at most 16777216 pixels"},
         {{archive, "NONE"}, "アーカイブにありません"},
         {{Path("one.png"), "ONE"}, "スタートアップファイルの形式が不正"},
     };

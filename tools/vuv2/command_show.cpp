@@ -14,6 +14,7 @@
 #include "output_file.h"
 #include "platform/posix/display/gdi_engine.h"
 #include "platform/posix/display/posix_display.h"
+#include "picture.h"
 #include "png_picture.h"
 #include "source_access.h"
 #include "terminal_text.h"
@@ -25,8 +26,6 @@ namespace {
 using doz::platform::posix::DisplayKind;
 
 constexpr std::uint32_t kSrcCopy = 0x00CC0020;
-// The largest window: as many pixels as the largest picture the tool reads.
-constexpr std::int64_t kMaxWindowSide = 16384;
 
 struct Placement {
     std::int32_t x = 0;
@@ -109,13 +108,18 @@ int RunShow(ToolContext& context, const ShowOptions& options) {
         width = std::max(width, std::int64_t(places[i].x) + std::abs(std::int64_t(size.width)));
         height = std::max(height, std::int64_t(places[i].y) + std::abs(std::int64_t(size.height)));
     }
-    if (width > kMaxWindowSide || height > kMaxWindowSide) {
+    // The window holds as many pixels as the largest picture the tool reads.
+    if (std::uint64_t(width) * std::uint64_t(height) > kMaxPicturePixels) {
         throw ToolError("the picture would be " + std::to_string(width) + "x" + std::to_string(height) +
-                        " pixels; at most " + std::to_string(kMaxWindowSide) + " a side");
+                        " pixels; at most " + std::to_string(kMaxPicturePixels) + " pixels");
     }
     const auto window = engine.CreateWindowSurface(std::int32_t(width), std::int32_t(height));
-    registry.ChangePalette(window, false);
     const auto dc = engine.GetDC(window);
+    if (window == doz::platform::WindowHandle{0} || dc == doz::platform::kNoDeviceContext) {
+        throw ToolError("the display could not make a window of " + std::to_string(width) + "x" +
+                        std::to_string(height) + " pixels");
+    }
+    registry.ChangePalette(window, false);
     for (std::size_t i = 0; i < images.All().size(); ++i) {
         registry.BeginPaint(images.All()[i], dc);
         registry.Paint(images.All()[i], places[i].x, places[i].y, nullptr, kSrcCopy);
