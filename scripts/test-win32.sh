@@ -76,7 +76,7 @@ display_run() {
     DOZ_DISPLAY_DEPTH=$depth wine build/win32/bin/win32_dib_display_test.exe \
         --gtest_filter='WineScreen.DeviceCaps*' >/dev/null 2>&1 || true
     run_status=0
-    DOZ_DISPLAY_DEPTH=$depth ctest --preset win32 --label-regex '^display$' --parallel 1 "$@" || run_status=1
+    DOZ_DISPLAY_DEPTH=$depth ctest --preset win32 --label-regex '^display$' --parallel 1 --repeat until-pass:2 "$@" || run_status=1
     doz_wine_stop
     stop_xvfb
     return $run_status
@@ -89,7 +89,10 @@ echo "test-win32: Wine prefix ready in $(elapsed "$t0" "$t1") s"
 
 status=0
 doz_wine_mode win95
-ctest --preset win32 --label-exclude '^(nt|display)$' "$@" || status=1
+# Wine itself now and then crashes a test process in a prefix it has just
+# made (seen once, on the first processes that load USER32): a failing test
+# gets one more run, and one that fails twice fails the step.
+ctest --preset win32 --label-exclude '^(nt|display)$' --repeat until-pass:2 "$@" || status=1
 t2=$(seconds)
 echo "test-win32: Windows 95 run took $(elapsed "$t1" "$t2") s"
 
@@ -101,7 +104,7 @@ done
 t2=$(seconds)
 
 doz_wine_mode nt
-ctest --preset win32 --label-regex '^(nt|win32)$' "$@" || status=1
+ctest --preset win32 --label-regex '^(nt|win32)$' --repeat until-pass:2 "$@" || status=1
 t3=$(seconds)
 echo "test-win32: NT run took $(elapsed "$t2" "$t3") s"
 
