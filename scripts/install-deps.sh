@@ -10,7 +10,9 @@ packages=()
 for group in "${want[@]}"; do
     case "$group" in
         native) packages+=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev googletest
-                           libbenchmark-dev libcli11-dev libpng-dev libimagequant-dev binutils) ;;
+                           libbenchmark-dev libcli11-dev libpng-dev libimagequant-dev binutils
+                           libfluidsynth-dev fluidsynth fluid-soundfont-gm libsdl2-dev
+                           libsndfile1-dev python3-mido alsa-utils openttd-openmsx) ;;
         fuzz) packages+=(clang libclang-rt-14-dev) ;;
         win32) packages+=(g++-mingw-w64-i686 wine wine32 xvfb xauth) ;;
         *) echo "install-deps: unknown group '$group'" >&2; exit 2 ;;
