@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "archive_writer/archive_image.h"
+#include "midi_fixtures.h"
 #include "run_tool.h"
 #include "support/temp_dir.h"
 
@@ -66,6 +67,20 @@ protected:
         dir.WriteText(tree + "/scenario/CH1/B.sco", "element b");
     }
 
+    // A small Standard MIDI File; `notes` note-on/note-off pairs.
+    std::string WriteMidiFile(const std::string& file, int notes = 2) const {
+        TrackBuilder track;
+        for (int i = 0; i < notes; ++i) track.Event(0, {0x90, 0x3C, 0x40}).Event(24, {0x80, 0x3C, 0x00});
+        return dir.Write(file, MidiFile(0, 96, {track.End(0)}));
+    }
+
+    // A startup-file tree whose music element THEME is the samples' one.
+    void WriteMusicTree(const std::string& tree) const {
+        dir.WriteText(tree + "/startup.ini", "[Path]\r\nScenario=scenario\r\nMidi=midi\r\n");
+        fs::create_directories(Path(tree + "/scenario"));
+        dir.Write(tree + "/midi/THEME.mds", ReadFileBytes(kSamples / "midi" / "THEME.mds"));
+    }
+
     std::string PackSamples(const std::string& archive) const {
         const ToolRun run = RunVuv2({"pack", "-C", kSamples.string(), "startup.ini", "-o", Path(archive)});
         EXPECT_EQ(run.exitCode, 0) << run.err;
@@ -76,6 +91,9 @@ protected:
 TEST_F(Vuv2HostileInputTest, RefusesAnOutputThatIsOneOfItsInputs) {
     const std::string archive = PackSamples("samples.arc");
     WriteTree("tree");
+    WriteMusicTree("music");
+    const std::string song = WriteMidiFile("song.mid");
+    fs::create_symlink(song, Path("link-to-song"));
     fs::create_symlink(archive, Path("link-to-archive"));
     fs::create_directories(Path("onto"));
     fs::copy_file(archive, Path("onto/startup.ini"));
@@ -100,6 +118,14 @@ TEST_F(Vuv2HostileInputTest, RefusesAnOutputThatIsOneOfItsInputs) {
         {{"pack", "-C", Path("tree"), "startup.ini", "-o", Path("tree/scenario/CH1/B.sco")},
          Path("tree/scenario/CH1/B.sco")},
         {{"extract-all", Path("onto/startup.ini"), Path("onto")}, Path("onto/startup.ini")},
+        {{"mds", song, "-o", song}, song},
+        {{"mds", song, "-o", Path("link-to-song")}, song},
+        {{"midi", archive, "THEME", "-o", archive}, archive},
+        {{"midi", archive, "THEME", "-o", Path("link-to-archive")}, archive},
+        {{"midi", "-C", Path("music"), "startup.ini", "THEME", "-o", Path("music/midi/THEME.mds")},
+         Path("music/midi/THEME.mds")},
+        {{"midi", "-C", Path("music"), "startup.ini", "THEME", "-o", Path("music/startup.ini")},
+         Path("music/startup.ini")},
     };
     for (const Case& c : cases) {
         const std::string shown = c.arguments[0] + " -o " + c.arguments.back();
@@ -122,6 +148,8 @@ TEST_F(Vuv2HostileInputTest, RefusesToReplaceAnOutputThatIsNoRegularFile) {
         {"pack", "-C", kSamples.string(), "startup.ini", "-o", Path("fifo")},
         {"show", archive, "TITLE", "-o", Path("fifo")},
         {"bitmap", (kSamples / "bitmap" / "TITLE.bmp").string(), "-o", Path("fifo")},
+        {"mds", WriteMidiFile("song.mid"), "-o", Path("fifo")},
+        {"midi", archive, "THEME", "-o", Path("fifo")},
     };
     for (const auto& command : commands) {
         const ToolRun run = RunVuv2(command);
@@ -185,6 +213,8 @@ TEST_F(Vuv2HostileInputTest, AnInterruptedRunLeavesNoPartialFile) {
     const std::string archive = PackSamples("samples.arc");
     dir.WriteText("old/out.arc", "old archive");
     dir.WriteText("old/one.out", "old element");
+    dir.WriteText("old/song.mds", "old music");
+    const std::string song = WriteMidiFile("song.mid");
     struct Case {
         std::vector<std::string> arguments;
         const char* signalAt;        // the output being written when the signal comes
@@ -201,6 +231,8 @@ TEST_F(Vuv2HostileInputTest, AnInterruptedRunLeavesNoPartialFile) {
          Path("old/one.out"), "old element"},
         {{"extract-all", archive, Path("tree")}, "START.sco", Path("tree/scenario/CH1/START.sco"),
          "", ""},
+        {{"mds", song, "-o", Path("old/song.mds")}, "song.mds", "", Path("old/song.mds"), "old music"},
+        {{"midi", archive, "THEME", "-o", Path("theme.mid")}, "theme.mid", Path("theme.mid"), "", ""},
     };
     for (const Case& c : cases) {
         ToolRunOptions options;
@@ -236,6 +268,10 @@ TEST_F(Vuv2HostileInputTest, RefusesFifosDevicesAndFoldersBeforeReading) {
         {{"verify", Path("folder")}, folder},
         {{"cat", Path("folder"), "s", "A"}, folder},
         {{"list", "/dev/null"}, "/dev/null: is a character device, not a regular file\n"},
+        {{"mds", Path("fifo"), "-o", Path("x.mds")}, fifo},
+        {{"mds", Path("folder"), "-o", Path("x.mds")}, folder},
+        {{"mds", "/dev/zero", "-o", Path("x.mds")}, "/dev/zero: is a character device, not a regular file\n"},
+        {{"midi", Path("fifo"), "THEME", "-o", Path("x.mid")}, fifo},
     };
     for (const Case& c : cases) {
         const ToolRun run = RunVuv2(c.arguments);
@@ -444,6 +480,8 @@ TEST_F(Vuv2HostileInputTest, AFailedWriteToStandardOutputIsAnError) {
         {"cat", archive, "b", "TITLE"},
         {"extract-all", archive, Path("tree")},
         {"pack", "-C", kSamples.string(), "startup.ini", "-o", Path("again.arc")},
+        {"mds", WriteMidiFile("song.mid"), "-o", Path("song.mds")},
+        {"midi", archive, "THEME", "-o", Path("theme.mid")},
     };
     for (const auto& command : commands) {
         ToolRunOptions full;
@@ -558,6 +596,13 @@ TEST_F(Vuv2FullDiskTest, SaysWhichFileAndWhyAndLeavesNothingHalfWritten) {
     EXPECT_TRUE(Contains(extract.err, Path("small/tree/startup.ini") + ": cannot write: No space left on device"))
         << extract.err;
     EXPECT_FALSE(fs::exists(Path("small/tree/startup.ini")));
+    EXPECT_EQ(Temporaries(Path("small")), std::vector<std::string>{});
+
+    // 6,000 notes: 144,000 bytes of stream events.
+    const ToolRun mds = RunVuv2({"mds", WriteMidiFile("many.mid", 6000), "-o", Path("small/many.mds")});
+    EXPECT_EQ(mds.exitCode, 1);
+    EXPECT_EQ(mds.err, "vuv2: " + Path("small/many.mds") + ": cannot write: No space left on device\n");
+    EXPECT_FALSE(fs::exists(Path("small/many.mds")));
     EXPECT_EQ(Temporaries(Path("small")), std::vector<std::string>{});
 }
 

@@ -75,6 +75,23 @@ struct ShowOptions {
 };
 int RunShow(ToolContext& context, const ShowOptions& options);
 
+struct MdsOptions {
+    std::string midiFile;
+    std::string output;
+    std::string bufferSize = "4096";  // checked by the command
+};
+int RunMds(ToolContext& context, const MdsOptions& options);
+
+// The largest MIDI file that mds reads.
+inline constexpr std::uint64_t kMaxMidiFileBytes = std::uint64_t{64} << 20;
+
+struct MidiOptions {
+    std::string source;
+    std::string name;
+    std::string output;
+};
+int RunMidi(ToolContext& context, const MidiOptions& options);
+
 // The name of the startup file that extract-all writes into its folder.
 inline constexpr const char* kExtractedStartupFile = "startup.ini";
 

@@ -168,6 +168,25 @@ int main(int argc, char** argv) {
     showCommand->add_option("--at", show.at, "X,Y of each image in order (default 0,0)");
     AddDirectoryOption(*showCommand, directory);
 
+    MdsOptions mds;
+    CLI::App* mdsCommand = app.add_subcommand(
+        "mds", "Make an MDS music element (ready-made MIDI stream buffers) of a Standard MIDI "
+               "File of format 0 or 1");
+    mdsCommand->add_option("MIDI_FILE", mds.midiFile, "The Standard MIDI File")->required();
+    mdsCommand->add_option("-o,--output", mds.output, "The MDS file to write")->required();
+    mdsCommand->add_option("--buffer-size", mds.bufferSize,
+                           "Most bytes of one stream buffer, a multiple of 4 from 12 to 65532")
+        ->capture_default_str();
+    AddDirectoryOption(*mdsCommand, directory);
+
+    MidiOptions midi;
+    CLI::App* midiCommand = app.add_subcommand(
+        "midi", "Write a music element (type m) as a Standard MIDI File of format 0");
+    midiCommand->add_option("SOURCE", midi.source, "A packed archive or a startup file")->required();
+    midiCommand->add_option("NAME", midi.name, "Element name")->required();
+    midiCommand->add_option("-o,--output", midi.output, "The MIDI file to write")->required();
+    AddDirectoryOption(*midiCommand, directory);
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
@@ -193,6 +212,8 @@ int main(int argc, char** argv) {
         if (bitmapCommand->parsed()) return RunBitmap(context, bitmap);
         if (paletteCommand->parsed()) return RunPalette(context, palette);
         if (showCommand->parsed()) return RunShow(context, show);
+        if (mdsCommand->parsed()) return RunMds(context, mds);
+        if (midiCommand->parsed()) return RunMidi(context, midi);
         return kExitUsage;
     });
     if (const auto failure = FinishStandardOutput()) {
