@@ -20,6 +20,7 @@ struct ReceivedMessage {
     std::uint32_t message = 0;
     std::uintptr_t wParam = 0;
     std::intptr_t lParam = 0;
+    std::uint32_t tick = 0;  // GetTickCount when the procedure got it
 };
 
 class MessageWindow {
@@ -68,7 +69,8 @@ private:
         }
         auto* self = reinterpret_cast<MessageWindow*>(windowing.GetWindowUserData(window));
         if (self != nullptr) {
-            self->received_.push_back(ReceivedMessage{window, message, wParam, lParam});
+            self->received_.push_back(
+                ReceivedMessage{window, message, wParam, lParam, GetTickCount()});
             if (message == platform::kMessageNcDestroy) windowing.SetWindowUserData(window, 0);
             if (message >= WM_USER) return self->answer;
         }

@@ -228,6 +228,7 @@ TEST_F(WineWaveDevice, PlaysExactlyTheBytesWrittenThenSilence) {
         EXPECT_EQ(WaveNotices().front(), kWaveOutOpenMessage);
         const std::size_t sizeAtDone = ReadOut().size();
         Finish(device, blocks);
+        // An odd-sized block, not a whole number of frames, plays as it is.
 
         const std::vector<std::byte> expected = Joined(blocks);
         const std::vector<std::byte> out = ReadOut();
@@ -241,6 +242,221 @@ TEST_F(WineWaveDevice, PlaysExactlyTheBytesWrittenThenSilence) {
                     static_cast<unsigned>(expected.size() * 1000 / format.BytesPerSecond()),
                     static_cast<unsigned long>(played), sizeAtDone, out.size(), rest.size());
     }
+}
+
+TEST_F(WineWaveDevice, ResetHandsBackEveryQueuedBlockInOrderAndStopsTheBytes) {
+    const PcmFormat format{1, 22050, 16};
+    // 4.8 s of sound in 12 blocks: far more than Wine buffers ahead.
+    auto blocks = MakeBlocks(std::vector<std::size_t>(12, 17640), 100);
+    const WaveOutHandle device = Open(format);
+    ASSERT_NE(device, kNoWaveOut);
+    Write(device, blocks);
+    ASSERT_TRUE(ServeUntilDone(device, 1));
+    const DWORD resetAt = GetTickCount();
+    const std::size_t doneBeforeReset = Done(device).size();
+    EXPECT_EQ(output.Reset(device), kMmNoError);
+    // Every header is back when Reset returns; the notices follow.
+    for (const auto& block : blocks) {
+        EXPECT_NE(block->header.flags & kWaveHeaderDone, 0u);
+        EXPECT_EQ(block->header.flags & kWaveHeaderInQueue, 0u);
+    }
+    ASSERT_TRUE(ServeUntilDone(device, blocks.size()));
+    const DWORD lastNotice = Done(device).back().tick - resetAt;
+    ExpectAllBackInOrder(device, blocks);
+    const std::size_t sizeAtReset = ReadOut().size();
+    // Reset leaves the device paused? No: it plays what is written next.
+    auto more = MakeBlocks({4410}, 200);
+    Write(device, more);
+    ASSERT_TRUE(ServeUntilDone(device, blocks.size() + 1));
+    Finish(device, blocks);
+    for (auto& block : more) output.UnprepareHeader(device, &block->header, kHeaderSize);
+
+    // The file holds the start of the sound, cut at a whole frame, then
+    // possibly silence, then the block written after the reset.
+    const std::vector<std::byte> sound = Joined(blocks);
+    const std::vector<std::byte> out = ReadOut();
+    const auto cut = std::mismatch(sound.begin(), sound.end(), out.begin(), out.end());
+    const std::size_t played = static_cast<std::size_t>(cut.first - sound.begin());
+    EXPECT_LT(played, sound.size());
+    EXPECT_EQ(played % format.FrameSize(), 0u);
+    const std::span<const std::byte> after(out.begin() + played, out.end());
+    const std::size_t silence = CountLeading(after, format.Silence());
+    const std::span<const std::byte> tail = after.subspan(silence);
+    ASSERT_GE(tail.size(), more[0]->data.size());
+    EXPECT_TRUE(std::equal(more[0]->data.begin(), more[0]->data.end(), tail.begin()));
+    EXPECT_EQ(CountLeading(tail.subspan(more[0]->data.size()), format.Silence()),
+              tail.size() - more[0]->data.size());
+    std::printf("figures: reset after %zu of %zu blocks done: %zu of %zu bytes played (%zu in the "
+                "file at the reset), last notice %lu ms after, then %zu silence before the next "
+                "block\n",
+                doneBeforeReset, blocks.size(), played, sound.size(), sizeAtReset,
+                static_cast<unsigned long>(lastNotice), silence);
+}
+
+TEST_F(WineWaveDevice, PauseHoldsTheSoundUntilRestart) {
+    const PcmFormat format{1, 22050, 16};
+    auto blocks = MakeBlocks({8820, 8820}, 300);
+    const WaveOutHandle device = Open(format);
+    ASSERT_NE(device, kNoWaveOut);
+    EXPECT_EQ(output.Pause(device), kMmNoError);
+    Write(device, blocks);
+    // Nothing comes back while paused.
+    ServeMessagesUntil([] { return false; }, 300);
+    EXPECT_TRUE(Done(device).empty());
+    const std::size_t sizeWhilePaused = ReadOut().size();
+    EXPECT_EQ(output.Restart(device), kMmNoError);
+    ASSERT_TRUE(ServeUntilDone(device, 1));
+    // Paused in the middle: the rest waits, and nothing is lost.
+    EXPECT_EQ(output.Pause(device), kMmNoError);
+    EXPECT_EQ(output.Pause(device), kMmNoError);  // pausing twice is harmless
+    const std::size_t doneAtPause = Done(device).size();
+    ServeMessagesUntil([] { return false; }, 300);
+    const std::size_t doneWhilePaused = Done(device).size() - doneAtPause;
+    EXPECT_EQ(output.Restart(device), kMmNoError);
+    ASSERT_TRUE(ServeUntilDone(device, blocks.size()));
+    ExpectAllBackInOrder(device, blocks);
+    Finish(device, blocks);
+
+    const std::vector<std::byte> sound = Joined(blocks);
+    const std::vector<std::byte> out = ReadOut();
+    // The sound, with silence only before its start and after its end.
+    const std::size_t lead = CountLeading(out, format.Silence());
+    ASSERT_GE(out.size() - lead, sound.size());
+    EXPECT_TRUE(std::equal(sound.begin(), sound.end(), out.begin() + lead));
+    std::printf("figures: pause: %zu bytes in the file while paused before the start, %zu "
+                "silence before the sound, %zu blocks done while paused in the middle\n",
+                sizeWhilePaused, lead, doneWhilePaused);
+}
+
+TEST_F(WineWaveDevice, TwoDevicesPlayAtOnce) {
+    const PcmFormat format{1, 22050, 16};
+    auto first = MakeBlocks({4410, 4410, 4410}, 400);
+    auto second = MakeBlocks({2000, 2000}, 500);
+    const WaveOutHandle a = Open(format);
+    const WaveOutHandle b = Open(format);
+    ASSERT_NE(a, kNoWaveOut);
+    ASSERT_NE(b, kNoWaveOut);
+    EXPECT_NE(a, b);
+    Write(a, first);
+    Write(b, second);
+    ASSERT_TRUE(ServeUntilDone(a, first.size()));
+    ASSERT_TRUE(ServeUntilDone(b, second.size()));
+    ExpectAllBackInOrder(a, first);
+    ExpectAllBackInOrder(b, second);
+    Finish(a, first);
+    Finish(b, second);
+    // Each device opens the file anew, with its own position in it: the two
+    // sounds overwrite each other there, so the file says nothing more.
+    const std::vector<std::byte> out = ReadOut();
+    const std::vector<std::byte> sound = Joined(first);
+    std::printf("figures: two devices: %zu bytes in the file for %zu + %zu written; the first "
+                "sound %s\n",
+                out.size(), sound.size(), Joined(second).size(),
+                out.size() >= sound.size() && std::equal(sound.begin(), sound.end(), out.begin())
+                    ? "is there whole"
+                    : "is not there whole");
+}
+
+TEST_F(WineWaveDevice, FormatsAndRecordsItCannotPlayAreRefused) {
+    const PcmFormat pcm{1, 22050, 16};
+    const std::vector<std::byte> record = pcm.Record();
+    const struct {
+        const char* what;
+        std::vector<std::byte> record;
+        std::uint32_t deviceId;
+        std::uint32_t expected;
+    } cases[] = {
+        {"unknown format tag", pcm.Record(0x1234), kWaveMapper, kWaveBadFormat},
+        {"record shorter than PCM needs",
+         std::vector<std::byte>(record.begin(), record.begin() + 14), kWaveMapper,
+         kMmInvalidParameter},
+        {"no such device", record, 7, kMmBadDeviceId},
+    };
+    for (const auto& c : cases) {
+        WaveOutHandle device{0x5678};
+        EXPECT_EQ(output.Open(device, c.deviceId, c.record, window->Handle(), 0, kCallbackWindow),
+                  c.expected)
+            << c.what;
+        EXPECT_EQ(device, kNoWaveOut) << c.what;
+    }
+    // A tag other than PCM has an extra-size field: a record too short for
+    // it, or for the bytes it announces, is not read past its end.
+    std::vector<std::byte> extended = pcm.Record(0x1234);
+    extended[16] = std::byte{8};  // cbSize 8, with no bytes behind it
+    WaveOutHandle device{0x5678};
+    EXPECT_EQ(output.Open(device, kWaveMapper, extended, window->Handle(), 0, kCallbackWindow),
+              kMmInvalidParameter);
+    extended.resize(17);
+    EXPECT_EQ(output.Open(device, kWaveMapper, extended, window->Handle(), 0, kCallbackWindow),
+              kMmInvalidParameter);
+    EXPECT_TRUE(window->Received(kWaveOutOpenMessage).empty());
+}
+
+TEST_F(WineWaveDevice, CallsOnAHeaderOrDeviceInTheWrongStateAreRefused) {
+    const PcmFormat format{1, 22050, 16};
+    auto blocks = MakeBlocks({4410}, 600);
+    WaveHeader& header = blocks[0]->header;
+    const WaveOutHandle device = Open(format);
+    ASSERT_NE(device, kNoWaveOut);
+    EXPECT_EQ(output.Write(device, &header, kHeaderSize), kWaveUnprepared);
+    EXPECT_EQ(output.PrepareHeader(device, &header, kHeaderSize), kMmNoError);
+    EXPECT_EQ(output.Pause(device), kMmNoError);
+    EXPECT_EQ(output.Write(device, &header, kHeaderSize), kMmNoError);
+    EXPECT_EQ(output.UnprepareHeader(device, &header, kHeaderSize), kWaveStillPlaying);
+    EXPECT_EQ(output.Reset(device), kMmNoError);
+    ASSERT_TRUE(ServeUntilDone(device, 1));
+    Finish(device, blocks);
+    EXPECT_EQ(output.Close(device), kMmInvalidHandle);
+    EXPECT_EQ(output.Pause(device), kMmInvalidHandle);
+}
+
+TEST_F(WineWaveDevice, WineClosesADeviceWithBlocksQueuedAndNeverReturnsThem) {
+    // Windows refuses this with WAVERR_STILLPLAYING; Wine closes the device
+    // and the queued block stays marked as queued, with no notice: the
+    // library always resets before it closes.
+    const PcmFormat format{1, 22050, 16};
+    auto blocks = MakeBlocks({4410}, 700);
+    WaveHeader& header = blocks[0]->header;
+    const WaveOutHandle device = Open(format);
+    ASSERT_NE(device, kNoWaveOut);
+    EXPECT_EQ(output.Pause(device), kMmNoError);
+    ASSERT_EQ(output.PrepareHeader(device, &header, kHeaderSize), kMmNoError);
+    ASSERT_EQ(output.Write(device, &header, kHeaderSize), kMmNoError);
+    EXPECT_EQ(output.Close(device), kMmNoError);
+    EXPECT_EQ(output.Reset(device), kMmInvalidHandle);
+    EXPECT_TRUE(ServeMessagesUntil(
+        [&] { return !window->Received(kWaveOutCloseMessage).empty(); }, kPatienceMs));
+    ServeMessagesUntil([] { return false; }, 200);
+    EXPECT_TRUE(Done(device).empty());
+    std::printf("figures: closed with a block queued: its flags are 0x%x\n",
+                static_cast<unsigned>(header.flags));
+}
+
+TEST(Win32WaveOutput, ErrorTextsAreWines) {
+    const struct {
+        std::uint32_t code;
+        const char* text;
+    } cases[] = {
+        {kMmBadDeviceId, "A device ID has been used that is out of range for your system."},
+        {kMmInvalidParameter, "An invalid parameter was passed to a system function."},
+        {kWaveBadFormat,
+         "The specified format is not supported or cannot be translated. Use the Capabilities "
+         "function to determine the supported formats."},
+        {kWaveStillPlaying,
+         "Cannot perform this operation while media data is still playing. Reset the device, or "
+         "wait until the data is finished playing."},
+        {kWaveUnprepared,
+         "The wave header was not prepared. Use the Prepare function to prepare the header, and "
+         "then try again."},
+    };
+    for (const auto& c : cases) {
+        char text[256] = {};
+        EXPECT_EQ(DefaultWaveOutput().GetErrorText(c.code, text, sizeof text), kMmNoError);
+        EXPECT_STREQ(text, c.text);
+    }
+    char text[256] = {};
+    EXPECT_EQ(DefaultWaveOutput().GetErrorText(12, text, sizeof text), kMmBadErrorNumber);
+    EXPECT_EQ(DefaultWaveOutput().GetErrorText(64, text, sizeof text), kMmBadErrorNumber);
 }
 
 }  // namespace
