@@ -390,6 +390,16 @@ TEST_F(WineWaveDevice, FormatsAndRecordsItCannotPlayAreRefused) {
     EXPECT_EQ(output.Open(device, kWaveMapper, extended, window->Handle(), 0, kCallbackWindow),
               kMmInvalidParameter);
     EXPECT_TRUE(window->Received(kWaveOutOpenMessage).empty());
+
+    // Wine opens these PCM formats too (what it plays then is not checked).
+    for (const PcmFormat& odd : {PcmFormat{1, 22050, 12}, PcmFormat{7, 22050, 16}}) {
+        const std::vector<std::byte> oddRecord = odd.Record();
+        device = kNoWaveOut;
+        EXPECT_EQ(output.Open(device, kWaveMapper, oddRecord, window->Handle(), 0, kCallbackWindow),
+                  kMmNoError)
+            << Describe(odd);
+        if (device != kNoWaveOut) EXPECT_EQ(output.Close(device), kMmNoError);
+    }
 }
 
 TEST_F(WineWaveDevice, CallsOnAHeaderOrDeviceInTheWrongStateAreRefused) {
