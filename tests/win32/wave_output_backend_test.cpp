@@ -264,15 +264,17 @@ TEST_F(WineWaveDevice, ResetHandsBackEveryQueuedBlockInOrderAndStopsTheBytes) {
     const DWORD lastNotice = Done(device).back().tick - resetAt;
     ExpectAllBackInOrder(device, blocks);
     const std::size_t sizeAtReset = ReadOut().size();
-    // Reset leaves the device paused? No: it plays what is written next.
+    // Reset does not leave the device paused: what is written next plays.
     auto more = MakeBlocks({4410}, 200);
     Write(device, more);
     ASSERT_TRUE(ServeUntilDone(device, blocks.size() + 1));
+    blocks.push_back(std::move(more[0]));
     Finish(device, blocks);
-    for (auto& block : more) output.UnprepareHeader(device, &block->header, kHeaderSize);
 
     // The file holds the start of the sound, cut at a whole frame, then
     // possibly silence, then the block written after the reset.
+    const std::vector<std::byte> next = std::move(blocks.back()->data);
+    blocks.pop_back();
     const std::vector<std::byte> sound = Joined(blocks);
     const std::vector<std::byte> out = ReadOut();
     const auto cut = std::mismatch(sound.begin(), sound.end(), out.begin(), out.end());
@@ -282,10 +284,9 @@ TEST_F(WineWaveDevice, ResetHandsBackEveryQueuedBlockInOrderAndStopsTheBytes) {
     const std::span<const std::byte> after(out.begin() + played, out.end());
     const std::size_t silence = CountLeading(after, format.Silence());
     const std::span<const std::byte> tail = after.subspan(silence);
-    ASSERT_GE(tail.size(), more[0]->data.size());
-    EXPECT_TRUE(std::equal(more[0]->data.begin(), more[0]->data.end(), tail.begin()));
-    EXPECT_EQ(CountLeading(tail.subspan(more[0]->data.size()), format.Silence()),
-              tail.size() - more[0]->data.size());
+    ASSERT_GE(tail.size(), next.size());
+    EXPECT_TRUE(std::equal(next.begin(), next.end(), tail.begin()));
+    EXPECT_EQ(CountLeading(tail.subspan(next.size()), format.Silence()), tail.size() - next.size());
     std::printf("figures: reset after %zu of %zu blocks done: %zu of %zu bytes played (%zu in the "
                 "file at the reset), last notice %lu ms after, then %zu silence before the next "
                 "block\n",
@@ -398,7 +399,9 @@ TEST_F(WineWaveDevice, FormatsAndRecordsItCannotPlayAreRefused) {
         EXPECT_EQ(output.Open(device, kWaveMapper, oddRecord, window->Handle(), 0, kCallbackWindow),
                   kMmNoError)
             << Describe(odd);
-        if (device != kNoWaveOut) EXPECT_EQ(output.Close(device), kMmNoError);
+        if (device != kNoWaveOut) {
+            EXPECT_EQ(output.Close(device), kMmNoError);
+        }
     }
 }
 
