@@ -1,8 +1,7 @@
 // The Win32 wave output backend over Wine's real waveOut device. The test
 // run gives Wine an ALSA configuration whose default device writes every
-// byte it is given into a file (DOZ_WAVE_OUT names it; scripts/test-win32.sh
-// sets it up), so that the bytes played can be compared with the bytes
-// written. Notices come as messages to a hidden window, so an X display is
+// byte it is given into a file (wave_capture.h), so that the bytes played
+// can be compared with the bytes written. Notices come as messages to a hidden window, so an X display is
 // needed too. Each test opens the device anew, which empties the file.
 // README.md beside this file lists what Wine gives.
 #include "platform/win32/win32_api.h"
@@ -19,6 +18,7 @@
 #include <vector>
 
 #include "message_window.h"
+#include "wave_capture.h"
 #include "platform/mm_result.h"
 #include "platform/threading.h"
 #include "platform/wave_output.h"
@@ -77,12 +77,6 @@ struct Block {
     WaveHeader header;
 };
 
-std::string WindowsPath(const std::string& unixPath) {
-    std::string path = "Z:" + unixPath;
-    std::replace(path.begin(), path.end(), '/', '\\');
-    return path;
-}
-
 class WineWaveDevice : public ::testing::Test {
 protected:
     WaveOutput& output = DefaultWaveOutput();
@@ -91,12 +85,8 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(test::HasDisplay()) << test::kNeedsDisplay;
-        char path[MAX_PATH] = {};
-        const DWORD length = GetEnvironmentVariableA("DOZ_WAVE_OUT", path, sizeof path);
-        ASSERT_TRUE(length > 0 && length < sizeof path)
-            << "DOZ_WAVE_OUT must name the file that Wine's ALSA device writes "
-               "(label wave; scripts/test-win32.sh sets it up)";
-        outPath = WindowsPath(path);
+        outPath = test::WaveCapturePath();
+        ASSERT_FALSE(outPath.empty()) << test::kNeedsWaveCapture;
         window = std::make_unique<MessageWindow>("DozWaveTestWindow");
         ASSERT_NE(window->Handle(), kNoWindow);
     }
@@ -177,21 +167,7 @@ protected:
             kPatienceMs));
     }
 
-    std::vector<std::byte> ReadOut() const {
-        std::vector<std::byte> bytes;
-        HANDLE file = CreateFileA(outPath.c_str(), GENERIC_READ,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                                  nullptr);
-        if (file == INVALID_HANDLE_VALUE) return bytes;
-        bytes.resize(GetFileSize(file, nullptr));
-        DWORD read = 0;
-        if (!bytes.empty() && !ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read,
-                                        nullptr))
-            read = 0;
-        bytes.resize(read);
-        CloseHandle(file);
-        return bytes;
-    }
+    std::vector<std::byte> ReadOut() const { return test::ReadWaveCapture(outPath); }
 };
 
 std::vector<std::byte> Joined(const std::vector<std::unique_ptr<Block>>& blocks) {
