@@ -8,7 +8,9 @@
 # Wine's sound going into a file through an ALSA configuration in a HOME of
 # their own; then the NT-only tests (label nt) and the
 # version-independent Windows tests (label win32) with Wine's default
-# version. The Wine prefix lives in build/win32.
+# version. Between the display runs and the NT run, the C host's dumps of
+# the native and the Windows build are compared on both screens
+# (scripts/compare-host-dumps.sh). The Wine prefix lives in build/win32.
 #
 #   scripts/test-win32.sh [extra ctest arguments...]
 #   DOZ_WINE_XVFB=1 scripts/test-win32.sh   (runs Wine on a virtual X display,
@@ -125,6 +127,13 @@ for depth in 24 8; do
     echo "test-win32: display run on the $depth-bit screen took $(elapsed "$td" "$(seconds)") s"
 done
 t2=$(seconds)
+
+# The C host natively and under Wine on both screens: their dumps must agree
+# (scripts/compare-host-dumps.sh says what may differ).
+tc=$(seconds)
+sh scripts/compare-host-dumps.sh || status=1
+t2=$(seconds)
+echo "test-win32: host dump comparison took $(elapsed "$tc" "$t2") s"
 
 doz_wine_mode nt
 ctest --preset win32 --label-regex '^(nt|win32)$' --repeat until-pass:2 "$@" || status=1
