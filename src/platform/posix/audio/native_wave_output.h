@@ -41,7 +41,7 @@ public:
     ~NativeWaveOutput() override;
 
     std::uint32_t Open(WaveOutHandle& device, std::uint32_t deviceId,
-                       std::span<const std::byte> format, WindowHandle window,
+                       std::span<const std::byte> format, platform::WindowHandle window,
                        std::uintptr_t instance, std::uint32_t flags) override;
     std::uint32_t Pause(WaveOutHandle device) override;
     std::uint32_t Restart(WaveOutHandle device) override;
@@ -59,7 +59,7 @@ private:
     struct Device {
         std::shared_ptr<WaveVoice> voice;
         SoundOutput* output;
-        WindowHandle window;  // where the notices go; none for CALLBACK_NULL
+        platform::WindowHandle window;  // where the notices go; none for CALLBACK_NULL
     };
     // The device's voice, or null for a handle that is not open. Call with
     // the lock held.

@@ -1,5 +1,7 @@
 #include "platform/posix/audio/wav_file_output.h"
 
+#include "platform/posix/audio/pcm16.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -56,11 +58,6 @@ bool WriteAll(int fd, const void* data, std::size_t size) {
 
 bool PutAt(int fd, const void* data, std::size_t size, off_t offset) {
     return ::pwrite(fd, data, size, offset) == ssize_t(size);
-}
-
-std::int16_t ToPcm16(float sample) {
-    const float scaled = std::nearbyint(sample * 32768.0f);
-    return std::int16_t(std::clamp(scaled, -32768.0f, 32767.0f));
 }
 
 }  // namespace

@@ -6,7 +6,9 @@ namespace doz::platform::posix::audio {
 namespace {
 
 std::uint64_t StepFor(std::uint32_t sourceRate, std::uint32_t outputRate) {
-    return (std::uint64_t(sourceRate) << 32) / outputRate;
+    // Rounded to nearest, so that a whole number of seconds at the source's
+    // rate becomes the same number of seconds at the output's.
+    return ((std::uint64_t(sourceRate) << 32) + outputRate / 2) / outputRate;
 }
 
 float Sample8(std::byte value) { return float(int(value) - 128) / 128.0f; }

@@ -1,0 +1,173 @@
+// The WAV file output: a valid RIFF file equal to what was mixed, appearing
+// under its name only when complete; and, rendering on its own thread, a
+// sound written block by block by a host lands in it without a gap.
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "audio_output/wave_test_support.h"
+#include "platform/mm_result.h"
+#include "platform/posix/audio/native_wave_output.h"
+#include "platform/posix/audio/wav_file_output.h"
+#include "platform/posix/window/window_manager.h"
+#include "support/audio/test_sources.h"
+#include "support/temp_dir.h"
+
+namespace doz::test {
+namespace {
+
+namespace audio = platform::posix::audio;
+namespace fs = std::filesystem;
+
+struct WavContents {
+    int channels = 0;
+    int rate = 0;
+    std::vector<short> samples;
+};
+
+// Read with libsndfile, independently of the writer.
+WavContents ReadWav(const fs::path& path) {
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    EXPECT_NE(file, nullptr) << sf_strerror(nullptr);
+    WavContents contents;
+    if (file == nullptr) return contents;
+    EXPECT_EQ(info.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    contents.channels = info.channels;
+    contents.rate = info.samplerate;
+    contents.samples.resize(std::size_t(info.frames * info.channels));
+    EXPECT_EQ(sf_read_short(file, contents.samples.data(), sf_count_t(contents.samples.size())),
+              sf_count_t(contents.samples.size()));
+    sf_close(file);
+    return contents;
+}
+
+std::vector<fs::path> Listing(const fs::path& folder) {
+    std::vector<fs::path> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+    return names;
+}
+
+TEST(WavFileOutputTest, TheFileHoldsWhatWasMixedAndAppearsOnlyWhenFinished) {
+    TempDir dir;
+    const fs::path path = dir.Path() / "out.wav";
+    auto output = audio::WavFileOutput::Create(path.string(), 22050, false);
+    ASSERT_NE(output, nullptr);
+    // Steps of one 16-bit unit, from -1000: every frame exact and different.
+    output->Attach(std::make_shared<RampSource>(-1000.0f / 32768.0f, 1.0f / 32768.0f));
+    output->Pump(2500);
+    EXPECT_FALSE(fs::exists(path));
+    ASSERT_TRUE(output->Finish());
+    EXPECT_EQ(Listing(dir.Path()), std::vector<fs::path>{"out.wav"});
+
+    const WavContents wav = ReadWav(path);
+    EXPECT_EQ(wav.channels, 2);
+    EXPECT_EQ(wav.rate, 22050);
+    ASSERT_EQ(wav.samples.size(), 5000u);
+    for (int frame = 0; frame < 2500; ++frame) {
+        EXPECT_EQ(wav.samples[2 * frame], -1000 + frame);
+        EXPECT_EQ(wav.samples[2 * frame + 1], 1000 - frame);
+    }
+    // The header as written: 44 bytes, sizes filled in.
+    const auto bytes = ReadFileBytes(path);
+    ASSERT_EQ(bytes.size(), 44u + 10000u);
+    const auto u32 = [&](std::size_t at) {
+        return std::uint32_t(bytes[at]) | std::uint32_t(bytes[at + 1]) << 8 | std::uint32_t(bytes[at + 2]) << 16 |
+               std::uint32_t(bytes[at + 3]) << 24;
+    };
+    EXPECT_EQ(u32(4), 36u + 10000u);
+    EXPECT_EQ(u32(40), 10000u);
+    EXPECT_FALSE(output->HasDevice());
+}
+
+TEST(WavFileOutputTest, LoudMixesAreClippedAtFullScale) {
+    TempDir dir;
+    const fs::path path = dir.Path() / "loud.wav";
+    auto output = audio::WavFileOutput::Create(path.string(), 44100, false);
+    ASSERT_NE(output, nullptr);
+    output->Attach(std::make_shared<RampSource>(0.75f, 0.0f));
+    output->Attach(std::make_shared<RampSource>(0.75f, 0.0f));
+    output->Pump(4);
+    ASSERT_TRUE(output->Finish());
+    EXPECT_EQ(ReadWav(path).samples, (std::vector<short>{32767, -32768, 32767, -32768, 32767, -32768, 32767, -32768}));
+}
+
+TEST(WavFileOutputTest, ANameThatIsNoFileOrAMissingFolderIsRefusedAndAbandoningLeavesNothing) {
+    TempDir dir;
+    fs::create_directory(dir.Path() / "folder");
+    EXPECT_EQ(audio::WavFileOutput::Create((dir.Path() / "folder").string(), 44100, false), nullptr);
+    EXPECT_EQ(audio::WavFileOutput::Create((dir.Path() / "missing" / "a.wav").string(), 44100, false), nullptr);
+    EXPECT_EQ(audio::WavFileOutput::Create("/dev/null", 44100, false), nullptr);
+
+    auto output = audio::WavFileOutput::Create((dir.Path() / "a.wav").string(), 44100, true);
+    ASSERT_NE(output, nullptr);
+    output->Abandon();
+    EXPECT_EQ(Listing(dir.Path()), std::vector<fs::path>{"folder"});
+}
+
+// A host as the wave player is one: two blocks at a time, each refilled
+// when its notice comes, on the thread that owns the window.
+TEST(WavFileOutputTest, RenderingWaitsForTheHostSoABlockByBlockSoundHasNoGap) {
+    TempDir dir;
+    const fs::path path = dir.Path() / "sound.wav";
+    auto output = audio::WavFileOutput::Create(path.string(), 44100, true);
+    ASSERT_NE(output, nullptr);
+    audio::NativeWaveOutput waveOut(*output);
+    NoticeWindow window;
+
+    std::vector<std::byte> sound;
+    for (int i = 0; i < 30000; ++i) {  // 15000 stereo frames
+        const auto value = std::uint16_t(i * 7919);
+        sound.push_back(std::byte(value & 0xFF));
+        sound.push_back(std::byte(value >> 8));
+    }
+    constexpr std::size_t kBlock = 4096;
+    std::size_t cursor = 0;
+    const auto refill = [&](Block& block) {
+        const std::size_t length = std::min(kBlock, sound.size() - cursor);
+        std::copy_n(sound.begin() + std::ptrdiff_t(cursor), length, block.data.begin());
+        block.header.bufferLength = block.header.bytesRecorded = std::uint32_t(length);
+        block.header.flags = 0;
+        cursor += length;
+    };
+    platform::WaveOutHandle device{};
+    ASSERT_EQ(waveOut.Open(device, platform::kWaveMapper, PcmFormatRecord(2, 44100, 16), window.Handle(), 0,
+                           platform::kCallbackWindow),
+              platform::kMmNoError);
+    Block blocks[2] = {Block(std::vector<std::byte>(kBlock)), Block(std::vector<std::byte>(kBlock))};
+    int outstanding = 0;
+    for (Block& block : blocks) {
+        refill(block);
+        ASSERT_EQ(waveOut.PrepareHeader(device, &block.header, sizeof(platform::WaveHeader)), platform::kMmNoError);
+        ASSERT_EQ(waveOut.Write(device, &block.header, sizeof(platform::WaveHeader)), platform::kMmNoError);
+        ++outstanding;
+    }
+    while (outstanding > 0) {
+        platform::posix::WindowManager::Instance().WaitMessage();
+        for (const Notice& notice : window.Take()) {
+            if (notice.message != platform::kWaveOutDoneMessage) continue;
+            auto* header = reinterpret_cast<platform::WaveHeader*>(notice.lParam);
+            ASSERT_NE(header->flags & platform::kWaveHeaderDone, 0u);
+            waveOut.UnprepareHeader(device, header, sizeof(platform::WaveHeader));
+            Block& block = header == &blocks[0].header ? blocks[0] : blocks[1];
+            if (cursor == sound.size()) {
+                --outstanding;
+                continue;
+            }
+            refill(block);
+            waveOut.PrepareHeader(device, header, sizeof(platform::WaveHeader));
+            waveOut.Write(device, header, sizeof(platform::WaveHeader));
+        }
+    }
+    ASSERT_EQ(waveOut.Close(device), platform::kMmNoError);
+    ASSERT_TRUE(output->Finish());
+
+    const WavContents wav = ReadWav(path);
+    ASSERT_EQ(wav.samples.size() * 2, sound.size());
+    EXPECT_EQ(std::memcmp(wav.samples.data(), sound.data(), sound.size()), 0);
+}
+
+}  // namespace
+}  // namespace doz::test
