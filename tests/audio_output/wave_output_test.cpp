@@ -173,6 +173,25 @@ TEST_F(WaveOutputTest, AFasterSourceRateIsPlayedInProportionallyFewerFrames) {
     EXPECT_EQ(waveOut_.Close(device), platform::kMmNoError);
 }
 
+TEST_F(WaveOutputTest, AFourTimesFasterSourceGivesEveryFourthFrameAcrossBlockEnds) {
+    const WaveOutHandle device = OpenDevice(1, 176400, 16);
+    std::vector<std::byte> bytes;
+    for (int i = 0; i < 1000; ++i) {
+        bytes.push_back(std::byte(i & 0xFF));
+        bytes.push_back(std::byte(i >> 8));
+    }
+    std::vector<Block> blocks;
+    blocks.reserve(3);
+    for (const auto& [from, to] : {std::pair{0, 333}, std::pair{333, 667}, std::pair{667, 1000}}) {
+        blocks.emplace_back(std::vector<std::byte>(bytes.begin() + 2 * from, bytes.begin() + 2 * to));
+    }
+    for (Block& block : blocks) Queue(device, block);
+    const std::vector<float> mixed = Pumped(260);
+    for (int k = 0; k < 250; ++k) EXPECT_EQ(mixed[2 * k], float(4 * k) / 32768.0f) << k;
+    EXPECT_EQ(mixed[2 * 250], 0.0f);
+    EXPECT_EQ(waveOut_.Close(device), platform::kMmNoError);
+}
+
 TEST_F(WaveOutputTest, SeveralDevicesAreMixedTogether) {
     const WaveOutHandle a = OpenDevice(1, 44100, 16);
     const WaveOutHandle b = OpenDevice(2, 44100, 8);

@@ -93,7 +93,46 @@ void WaveVoice::RetireFront() {
 }
 
 void WaveVoice::RetireEmptyBlocks() {
-    while (!queue_.empty() && headFrame_ >= FramesIn(*queue_.front())) RetireFront();
+    // A step of several frames may have gone past the front block's end:
+    // what it went past counts in the next block.
+    while (!queue_.empty() && headFrame_ >= FramesIn(*queue_.front())) {
+        const std::uint64_t beyond = headFrame_ - FramesIn(*queue_.front());
+        RetireFront();
+        headFrame_ = beyond;
+    }
+}
+
+namespace {
+
+// Adds `count` frames from `at` to `mix`, for one format.
+template <int kBits, int kChannels>
+void AddFrames(const std::byte* at, std::size_t count, float* mix) {
+    constexpr std::size_t kAlign = kBits / 8 * kChannels;
+    for (std::size_t i = 0; i < count; ++i, at += kAlign, mix += 2) {
+        float left;
+        float right;
+        if constexpr (kBits == 8) {
+            left = Sample8(at[0]);
+            right = kChannels == 2 ? Sample8(at[1]) : left;
+        } else {
+            left = Sample16(at);
+            right = kChannels == 2 ? Sample16(at + 2) : left;
+        }
+        mix[0] += left;
+        mix[1] += right;
+    }
+}
+
+}  // namespace
+
+void WaveVoice::AddRun(const WaveHeader& header, std::uint64_t first, std::size_t count, float* mix) const {
+    const std::byte* at = header.data + first * format_.blockAlign;
+    const bool stereo = format_.channels == 2;
+    if (format_.bitsPerSample == 8) {
+        stereo ? AddFrames<8, 2>(at, count, mix) : AddFrames<8, 1>(at, count, mix);
+    } else {
+        stereo ? AddFrames<16, 2>(at, count, mix) : AddFrames<16, 1>(at, count, mix);
+    }
 }
 
 void WaveVoice::MixInto(std::span<float> mix, std::uint32_t sampleRate) {
@@ -101,23 +140,45 @@ void WaveVoice::MixInto(std::span<float> mix, std::uint32_t sampleRate) {
     if (paused_ || sampleRate == 0) return;
     const std::uint64_t step = StepFor(format_.sampleRate, sampleRate);
     const std::size_t frames = mix.size() / 2;
-    for (std::size_t out = 0; out < frames; ++out) {
+    std::size_t out = 0;
+    while (out < frames) {
         RetireEmptyBlocks();
         if (queue_.empty()) break;
         const WaveHeader& front = *queue_.front();
+        const std::uint64_t inBlock = FramesIn(front);
+        if (step == (std::uint64_t(1) << 32) && fraction_ == 0) {
+            // Same rate: the block's samples as they are, a run at a time.
+            const auto run = std::size_t(std::min<std::uint64_t>(frames - out, inBlock - headFrame_));
+            AddRun(front, headFrame_, run, mix.data() + 2 * out);
+            out += run;
+            headFrame_ += run;
+            continue;  // a finished block retires at the top
+        }
+        // Between two frames of this block.
+        while (out < frames && headFrame_ + 1 < inBlock) {
+            Frame value = FrameAt(front, headFrame_);
+            if (fraction_ != 0) {
+                const Frame next = FrameAt(front, headFrame_ + 1);
+                const float weight = float(double(fraction_) / 4294967296.0);
+                value.left += (next.left - value.left) * weight;
+                value.right += (next.right - value.right) * weight;
+            }
+            mix[2 * out] += value.left;
+            mix[2 * out + 1] += value.right;
+            ++out;
+            const std::uint64_t position = std::uint64_t(fraction_) + step;
+            fraction_ = std::uint32_t(position);
+            headFrame_ += position >> 32;
+        }
+        if (out == frames || headFrame_ >= inBlock) continue;
+        // The block's last frame: the next may be in the next block; without one, hold.
         Frame value = FrameAt(front, headFrame_);
         if (fraction_ != 0) {
-            // The next frame may be in the next block; without one, hold.
-            const Frame* nextBlockFirst = nullptr;
             Frame next = value;
-            if (headFrame_ + 1 < FramesIn(front)) {
-                next = FrameAt(front, headFrame_ + 1);
-            } else {
-                for (std::size_t i = 1; i < queue_.size() && nextBlockFirst == nullptr; ++i) {
-                    if (FramesIn(*queue_[i]) > 0) {
-                        next = FrameAt(*queue_[i], 0);
-                        nextBlockFirst = &next;
-                    }
+            for (std::size_t i = 1; i < queue_.size(); ++i) {
+                if (FramesIn(*queue_[i]) > 0) {
+                    next = FrameAt(*queue_[i], 0);
+                    break;
                 }
             }
             const float weight = float(double(fraction_) / 4294967296.0);
@@ -126,6 +187,7 @@ void WaveVoice::MixInto(std::span<float> mix, std::uint32_t sampleRate) {
         }
         mix[2 * out] += value.left;
         mix[2 * out + 1] += value.right;
+        ++out;
         const std::uint64_t position = std::uint64_t(fraction_) + step;
         fraction_ = std::uint32_t(position);
         std::uint64_t advance = position >> 32;

@@ -45,6 +45,7 @@ private:
     };
     std::uint64_t FramesIn(const WaveHeader& header) const;
     Frame FrameAt(const WaveHeader& header, std::uint64_t index) const;
+    void AddRun(const WaveHeader& header, std::uint64_t first, std::size_t count, float* mix) const;
     // Hands back the front block. Call with the lock held.
     void RetireFront();
     void RetireEmptyBlocks();
