@@ -7,6 +7,7 @@
 
 #include "platform/posix/audio/memory_recorder.h"
 #include "platform/posix/audio/mixer.h"
+#include "platform/posix/audio/wave_voice.h"
 #include "support/audio/discarding_output.h"
 #include "support/audio/test_sources.h"
 
@@ -95,6 +96,34 @@ TEST(MixerTest, ARecorderKeepsWhatItPulledAndTheMidiMessagesNoted) {
     EXPECT_TRUE(recorder.Finish());
     EXPECT_FALSE(recorder.HasDevice());
     EXPECT_FALSE(recorder.Attach(std::make_shared<RampSource>(0.0f, 0.0f)));
+}
+
+TEST(MixerTest, AWaveVoiceTellsARenderingOutputHowFarItMayRunAhead) {
+    int wakes = 0;
+    audio::Mixer mixer([&wakes] { ++wakes; });
+    auto voice = std::make_shared<audio::WaveVoice>(audio::PcmFormat{1, 22050, 16, 2},
+                                                    [](platform::WaveHeader*) {});
+    mixer.Attach(voice);
+    EXPECT_EQ(mixer.FramesReady(44100), 0u);  // open, nothing written: the host owes data
+    std::vector<std::byte> data(200);         // 100 frames
+    platform::WaveHeader header;
+    header.data = data.data();
+    header.bufferLength = 200;
+    voice->Write(&header);
+    EXPECT_EQ(wakes, 1);
+    EXPECT_EQ(mixer.FramesReady(44100), 200u);
+    EXPECT_EQ(mixer.FramesReady(22050), 100u);
+    voice->Pause();
+    EXPECT_EQ(mixer.FramesReady(44100), 0u);
+    voice->Restart();
+    std::vector<float> mix(2 * 51);
+    mixer.Mix(mix, 44100);
+    EXPECT_EQ(mixer.FramesReady(44100), 149u);
+    // A source that is not paced does not hold the output back.
+    audio::Mixer plain;
+    plain.Attach(std::make_shared<RampSource>(0.0f, 0.0f));
+    EXPECT_EQ(plain.FramesReady(44100), audio::kUnlimitedFrames);
+    voice->Reset();
 }
 
 }  // namespace

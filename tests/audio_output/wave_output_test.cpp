@@ -111,7 +111,11 @@ TEST_P(WaveOutputFormatTest, TheMixReceivesExactlyTheSamplesWrittenThenTheBlocks
 }
 
 INSTANTIATE_TEST_SUITE_P(EightAndSixteenBitsMonoAndStereo, WaveOutputFormatTest,
-                         ::testing::Values(PcmCase{1, 8}, PcmCase{2, 8}, PcmCase{1, 16}, PcmCase{2, 16}));
+                         ::testing::Values(PcmCase{1, 8}, PcmCase{2, 8}, PcmCase{1, 16}, PcmCase{2, 16}),
+                         [](const ::testing::TestParamInfo<PcmCase>& info) {
+                             return std::string(info.param.channels == 1 ? "Mono" : "Stereo") +
+                                    std::to_string(info.param.bits) + "Bit";
+                         });
 
 TEST_F(WaveOutputTest, EachBlockComesBackOnceItsLastFramePlayedAndNotBefore) {
     const WaveOutHandle device = OpenDevice(2, 44100, 16);
