@@ -154,7 +154,7 @@ std::uint32_t NativeWaveOutput::GetErrorText(std::uint32_t code, char* text, std
     if (text == nullptr || size == 0) return kMmInvalidParameter;
     const std::string_view message = WaveErrorText(code);
     const std::size_t length = std::min<std::size_t>(message.size(), size - 1);
-    std::memcpy(text, message.data(), length);
+    if (length > 0) std::memcpy(text, message.data(), length);
     text[length] = '\0';
     return message.empty() ? kMmBadErrorNumber : kMmNoError;
 }
