@@ -5,11 +5,14 @@
 #include <sndfile.h>
 
 #include <cstring>
+#include <algorithm>
 #include <filesystem>
+#include <optional>
 
 #include "audio_output/wave_test_support.h"
 #include "platform/mm_result.h"
 #include "platform/posix/audio/native_wave_output.h"
+#include "platform/posix/audio/pcm_format.h"
 #include "platform/posix/audio/wav_file_output.h"
 #include "platform/posix/window/window_manager.h"
 #include "support/audio/test_sources.h"
@@ -107,66 +110,138 @@ TEST(WavFileOutputTest, ANameThatIsNoFileOrAMissingFolderIsRefusedAndAbandoningL
     EXPECT_EQ(Listing(dir.Path()), std::vector<fs::path>{"folder"});
 }
 
-// A host as the wave player is one: two blocks at a time, each refilled
-// when its notice comes, on the thread that owns the window.
-TEST(WavFileOutputTest, RenderingWaitsForTheHostSoABlockByBlockSoundHasNoGap) {
-    TempDir dir;
-    const fs::path path = dir.Path() / "sound.wav";
-    auto output = audio::WavFileOutput::Create(path.string(), 44100, true);
-    ASSERT_NE(output, nullptr);
-    audio::NativeWaveOutput waveOut(*output);
+// Plays `sound` as the wave player does: `blockLimit` blocks of `blockSize`
+// bytes queued, each refilled when its notice comes, on the thread that owns
+// the window; returns once every block came back and the device is closed.
+void PlayLikeThePlayer(platform::WaveOutput& waveOut, std::span<const std::byte> format,
+                       std::span<const std::byte> sound, std::size_t blockSize, int blockLimit) {
     NoticeWindow window;
-
-    std::vector<std::byte> sound;
-    for (int i = 0; i < 30000; ++i) {  // 15000 stereo frames
-        const auto value = std::uint16_t(i * 7919);
-        sound.push_back(std::byte(value & 0xFF));
-        sound.push_back(std::byte(value >> 8));
-    }
-    constexpr std::size_t kBlock = 4096;
+    constexpr auto kSize = std::uint32_t(sizeof(platform::WaveHeader));
     std::size_t cursor = 0;
     const auto refill = [&](Block& block) {
-        const std::size_t length = std::min(kBlock, sound.size() - cursor);
+        const std::size_t length = std::min(blockSize, sound.size() - cursor);
         std::copy_n(sound.begin() + std::ptrdiff_t(cursor), length, block.data.begin());
         block.header.bufferLength = block.header.bytesRecorded = std::uint32_t(length);
         block.header.flags = 0;
         cursor += length;
     };
     platform::WaveOutHandle device{};
-    ASSERT_EQ(waveOut.Open(device, platform::kWaveMapper, PcmFormatRecord(2, 44100, 16), window.Handle(), 0,
-                           platform::kCallbackWindow),
+    ASSERT_EQ(waveOut.Open(device, platform::kWaveMapper, format, window.Handle(), 0, platform::kCallbackWindow),
               platform::kMmNoError);
-    Block blocks[2] = {Block(std::vector<std::byte>(kBlock)), Block(std::vector<std::byte>(kBlock))};
-    int outstanding = 0;
-    for (Block& block : blocks) {
-        refill(block);
-        ASSERT_EQ(waveOut.PrepareHeader(device, &block.header, sizeof(platform::WaveHeader)), platform::kMmNoError);
-        ASSERT_EQ(waveOut.Write(device, &block.header, sizeof(platform::WaveHeader)), platform::kMmNoError);
-        ++outstanding;
+    waveOut.Pause(device);
+    std::vector<std::unique_ptr<Block>> blocks;
+    for (int i = 0; i < blockLimit && cursor < sound.size(); ++i) {
+        blocks.push_back(std::make_unique<Block>(std::vector<std::byte>(blockSize)));
+        refill(*blocks.back());
+        ASSERT_EQ(waveOut.PrepareHeader(device, &blocks.back()->header, kSize), platform::kMmNoError);
+        ASSERT_EQ(waveOut.Write(device, &blocks.back()->header, kSize), platform::kMmNoError);
     }
+    waveOut.Restart(device);
+    std::size_t outstanding = blocks.size();
     while (outstanding > 0) {
         platform::posix::WindowManager::Instance().WaitMessage();
         for (const Notice& notice : window.Take()) {
             if (notice.message != platform::kWaveOutDoneMessage) continue;
             auto* header = reinterpret_cast<platform::WaveHeader*>(notice.lParam);
             ASSERT_NE(header->flags & platform::kWaveHeaderDone, 0u);
-            waveOut.UnprepareHeader(device, header, sizeof(platform::WaveHeader));
-            Block& block = header == &blocks[0].header ? blocks[0] : blocks[1];
+            ASSERT_EQ(waveOut.UnprepareHeader(device, header, kSize), platform::kMmNoError);
             if (cursor == sound.size()) {
                 --outstanding;
                 continue;
             }
-            refill(block);
-            waveOut.PrepareHeader(device, header, sizeof(platform::WaveHeader));
-            waveOut.Write(device, header, sizeof(platform::WaveHeader));
+            const auto block = std::find_if(blocks.begin(), blocks.end(),
+                                            [&](const auto& b) { return &b->header == header; });
+            ASSERT_NE(block, blocks.end());
+            refill(**block);
+            ASSERT_EQ(waveOut.PrepareHeader(device, header, kSize), platform::kMmNoError);
+            ASSERT_EQ(waveOut.Write(device, header, kSize), platform::kMmNoError);
         }
     }
     ASSERT_EQ(waveOut.Close(device), platform::kMmNoError);
+}
+
+TEST(WavFileOutputTest, RenderingWaitsForTheHostSoABlockByBlockSoundHasNoGap) {
+    TempDir dir;
+    const fs::path path = dir.Path() / "sound.wav";
+    auto output = audio::WavFileOutput::Create(path.string(), 44100, true);
+    ASSERT_NE(output, nullptr);
+    audio::NativeWaveOutput waveOut(*output);
+    std::vector<std::byte> sound;
+    for (int i = 0; i < 30000; ++i) {  // 15000 stereo frames
+        const auto value = std::uint16_t(i * 7919);
+        sound.push_back(std::byte(value & 0xFF));
+        sound.push_back(std::byte(value >> 8));
+    }
+    PlayLikeThePlayer(waveOut, PcmFormatRecord(2, 44100, 16), sound, 4096, 2);
     ASSERT_TRUE(output->Finish());
 
     const WavContents wav = ReadWav(path);
     ASSERT_EQ(wav.samples.size() * 2, sound.size());
     EXPECT_EQ(std::memcmp(wav.samples.data(), sound.data(), sound.size()), 0);
+}
+
+// The chunks of a RIFF WAVE file, walked as any reader would.
+struct WaveFileParts {
+    std::vector<std::byte> format;
+    std::vector<std::byte> data;
+};
+
+std::optional<WaveFileParts> SplitWaveFile(const std::vector<std::byte>& file) {
+    const auto u32 = [&](std::size_t at) {
+        return std::uint32_t(file[at]) | std::uint32_t(file[at + 1]) << 8 | std::uint32_t(file[at + 2]) << 16 |
+               std::uint32_t(file[at + 3]) << 24;
+    };
+    const auto tag = [&](std::size_t at, const char* name) { return std::memcmp(&file[at], name, 4) == 0; };
+    if (file.size() < 12 || !tag(0, "RIFF") || !tag(8, "WAVE")) return std::nullopt;
+    WaveFileParts parts;
+    for (std::size_t at = 12; at + 8 <= file.size();) {
+        const std::size_t size = u32(at + 4);
+        if (at + 8 + size > file.size()) return std::nullopt;
+        const auto body = file.begin() + std::ptrdiff_t(at + 8);
+        if (tag(at, "fmt ")) parts.format.assign(body, body + std::ptrdiff_t(size));
+        if (tag(at, "data")) parts.data.assign(body, body + std::ptrdiff_t(size));
+        at += 8 + size + (size & 1);
+    }
+    if (parts.format.size() < 16) return std::nullopt;
+    return parts;
+}
+
+// The sounds Debian's alsa-utils installs (48 kHz, 16-bit mono), played
+// through waveOut into a WAV file at their own rate: each channel of the
+// file holds exactly the sound's data chunk.
+TEST(WavFileOutputTest, RealSoundsLandInTheFileSampleForSample) {
+    const fs::path folder = "/usr/share/sounds/alsa";
+    if (!fs::is_directory(folder)) GTEST_SKIP() << "alsa-utils' sounds are not installed";
+    int played = 0;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().extension() != ".wav") continue;
+        const auto parts = SplitWaveFile(ReadFileBytes(entry.path()));
+        ASSERT_TRUE(parts) << entry.path();
+        const auto pcm = audio::ReadPcmFormat(parts->format);
+        ASSERT_TRUE(pcm) << entry.path();
+        ASSERT_EQ(pcm->bitsPerSample, 16) << entry.path();
+        ASSERT_EQ(pcm->channels, 1) << entry.path();
+
+        TempDir dir;
+        const fs::path path = dir.Path() / "played.wav";
+        auto output = audio::WavFileOutput::Create(path.string(), pcm->sampleRate, true);
+        ASSERT_NE(output, nullptr);
+        audio::NativeWaveOutput waveOut(*output);
+        PlayLikeThePlayer(waveOut, parts->format, parts->data, 4096, 2);
+        ASSERT_TRUE(output->Finish());
+
+        const WavContents wav = ReadWav(path);
+        EXPECT_EQ(wav.rate, int(pcm->sampleRate));
+        ASSERT_EQ(wav.samples.size(), parts->data.size()) << entry.path();  // 2 channels of 2 bytes a frame
+        std::vector<std::byte> left(parts->data.size());
+        for (std::size_t frame = 0; frame < wav.samples.size() / 2; ++frame) {
+            EXPECT_EQ(wav.samples[2 * frame], wav.samples[2 * frame + 1]);
+            std::memcpy(&left[2 * frame], &wav.samples[2 * frame], 2);
+        }
+        EXPECT_TRUE(left == parts->data) << entry.path();
+        ++played;
+    }
+    EXPECT_GT(played, 0);
 }
 
 }  // namespace

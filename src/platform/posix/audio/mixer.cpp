@@ -55,8 +55,12 @@ void Mixer::DropDetached() {
 }
 
 void Mixer::Mix(std::span<float> mix, std::uint32_t sampleRate) {
-    std::fill(mix.begin(), mix.end(), 0.0f);
     std::lock_guard lock(mutex_);
+    MixLocked(mix, sampleRate);
+}
+
+void Mixer::MixLocked(std::span<float> mix, std::uint32_t sampleRate) {
+    std::fill(mix.begin(), mix.end(), 0.0f);
     pullingThread_.store(std::this_thread::get_id(), std::memory_order_relaxed);
     // By index: a source may attach another from inside its pull.
     for (std::size_t i = 0; i < entries_.size(); ++i) {
@@ -70,12 +74,24 @@ void Mixer::Mix(std::span<float> mix, std::uint32_t sampleRate) {
 
 std::uint64_t Mixer::FramesReady(std::uint32_t sampleRate) {
     std::lock_guard lock(mutex_);
+    return FramesReadyLocked(sampleRate);
+}
+
+std::uint64_t Mixer::FramesReadyLocked(std::uint32_t sampleRate) {
     std::uint64_t ready = kUnlimitedFrames;
     for (const Entry& entry : entries_) {
         if (entry.detached || entry.paced == nullptr) continue;
         ready = std::min(ready, entry.paced->FramesReady(sampleRate));
     }
     return ready;
+}
+
+std::size_t Mixer::MixReady(std::span<float> mix, std::uint32_t sampleRate) {
+    std::lock_guard lock(mutex_);
+    if (entries_.empty()) return 0;
+    const auto frames = std::size_t(std::min<std::uint64_t>(FramesReadyLocked(sampleRate), mix.size() / 2));
+    if (frames > 0) MixLocked(mix.first(frames * 2), sampleRate);
+    return frames;
 }
 
 }  // namespace doz::platform::posix::audio

@@ -37,6 +37,11 @@ public:
     void Mix(std::span<float> mix, std::uint32_t sampleRate);
     // The least FramesReady of the paced sources; kUnlimitedFrames without any.
     std::uint64_t FramesReady(std::uint32_t sampleRate);
+    // Mixes as many frames into the front of `mix` as every paced source can
+    // give (FramesReady), at most all of it, and returns how many: 0 when no
+    // source is attached. One step, so that no source can go between the
+    // question and the pull.
+    std::size_t MixReady(std::span<float> mix, std::uint32_t sampleRate);
 
 private:
     struct Entry {
@@ -46,6 +51,9 @@ private:
     };
     bool OnPullingThread() const;
     void DropDetached();
+    // Call with the lock held.
+    std::uint64_t FramesReadyLocked(std::uint32_t sampleRate);
+    void MixLocked(std::span<float> mix, std::uint32_t sampleRate);
 
     std::function<void()> wake_;
     mutable std::mutex mutex_;  // held for the whole of Mix

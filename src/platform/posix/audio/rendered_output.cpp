@@ -54,6 +54,16 @@ void RenderedOutput::PumpChunk(std::uint32_t frames) {
     framesRendered_ += frames;
 }
 
+std::size_t RenderedOutput::PumpReady() {
+    std::lock_guard lock(pumpMutex_);
+    const std::size_t frames = mixer_.MixReady(buffer_, sampleRate_);
+    if (frames > 0) {
+        Consume(std::span<const float>(buffer_).first(frames * 2));
+        framesRendered_ += frames;
+    }
+    return frames;
+}
+
 void RenderedOutput::Pump(std::uint64_t frames) {
     while (frames > 0) {
         const auto chunk = std::uint32_t(std::min<std::uint64_t>(frames, kRenderChunkFrames));
@@ -84,25 +94,20 @@ void RenderedOutput::RenderLoop() {
     std::optional<Clock::time_point> drySince;
     for (;;) {
         std::optional<Clock::duration> wait;  // none: until woken
-        std::uint32_t frames = 0;
-        if (!mixer_.Empty()) {
-            const std::uint64_t ready = mixer_.FramesReady(sampleRate_);
-            if (ready > 0) {
-                drySince.reset();
-                frames = std::uint32_t(std::min<std::uint64_t>(ready, kRenderChunkFrames));
+        const std::size_t frames = PumpReady();
+        if (frames > 0) {
+            drySince.reset();
+        } else if (!mixer_.Empty()) {
+            const auto now = Clock::now();
+            if (!drySince) drySince = now;
+            if (now - *drySince < kProducerGrace) {
+                wait = kProducerGrace - (now - *drySince);
             } else {
-                const auto now = Clock::now();
-                if (!drySince) drySince = now;
-                if (now - *drySince < kProducerGrace) {
-                    wait = kProducerGrace - (now - *drySince);
-                } else {
-                    // The producer stopped: real-time pace until it comes back.
-                    frames = kRenderChunkFrames;
-                    wait = chunkTime;
-                }
+                // The producer stopped: real-time pace until it comes back.
+                PumpChunk(kRenderChunkFrames);
+                wait = chunkTime;
             }
         }
-        if (frames > 0) PumpChunk(frames);
         if (frames > 0 && !wait) {
             std::lock_guard lock(wakeup_->mutex);
             if (wakeup_->stop) return;

@@ -60,6 +60,8 @@ private:
     };
     void RenderLoop();
     void PumpChunk(std::uint32_t frames);
+    // Pulls what every paced source can give, up to a chunk; the frames pulled.
+    std::size_t PumpReady();
     void Wake();
 
     const std::uint32_t sampleRate_;
