@@ -6,6 +6,8 @@
 
 #include <cstring>
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <filesystem>
 #include <optional>
 
@@ -178,6 +180,27 @@ TEST(WavFileOutputTest, RenderingWaitsForTheHostSoABlockByBlockSoundHasNoGap) {
     const WavContents wav = ReadWav(path);
     ASSERT_EQ(wav.samples.size() * 2, sound.size());
     EXPECT_EQ(std::memcmp(wav.samples.data(), sound.data(), sound.size()), 0);
+}
+
+TEST(WavFileOutputTest, ADeviceItsHostStoppedFeedingHoldsRenderingBackOnlyForAWhile) {
+    TempDir dir;
+    auto output = audio::WavFileOutput::Create((dir.Path() / "stall.wav").string(), 44100, true);
+    ASSERT_NE(output, nullptr);
+    audio::NativeWaveOutput waveOut(*output);
+    NoticeWindow window;
+    platform::WaveOutHandle device{};
+    ASSERT_EQ(waveOut.Open(device, platform::kWaveMapper, PcmFormatRecord(2, 44100, 16), window.Handle(), 0,
+                           platform::kCallbackWindow),
+              platform::kMmNoError);
+    output->Attach(std::make_shared<RampSource>(0.0f, 0.0f));
+    // Nothing is ever written: after the grace the output goes on, at real-time pace.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (output->FramesRendered() < 2 * audio::kRenderChunkFrames && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_GE(output->FramesRendered(), 2 * audio::kRenderChunkFrames);
+    EXPECT_EQ(waveOut.Close(device), platform::kMmNoError);
+    EXPECT_TRUE(output->Finish());
 }
 
 // The chunks of a RIFF WAVE file, walked as any reader would.
