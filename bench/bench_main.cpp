@@ -56,6 +56,10 @@ std::vector<Comparison> Comparisons() {
         {"DibOpen+DibClose with 100,000 colours / with 10,000 (cost)",
          "BM_DibOpenCloseWithColours/100000/real_time", "BM_DibOpenCloseWithColours/10000/real_time",
          Measure::kCost, 0},
+        {"mixing 4 wave voices, 44,100 Hz / plain convert-and-add loop (cost)",
+         "BM_MixFourVoices/44100/real_time", "BM_PlainMixLoop/real_time", Measure::kCost, 0},
+        {"mixing 4 wave voices, 22,050 Hz resampled / plain convert-and-add loop (cost)",
+         "BM_MixFourVoices/22050/real_time", "BM_PlainMixLoop/real_time", Measure::kCost, 0},
     };
 }
 

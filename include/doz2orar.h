@@ -72,6 +72,37 @@ DOZ2ORAR_API BOOL DOZ2ORAR_CALL doz_ChooseDisplay(int kind);
  * pixel, top row first, into `pixels` (room for `count` pixels); FALSE when
  * the window is unknown or `count` is short of width x height. */
 DOZ2ORAR_API BOOL DOZ2ORAR_CALL doz_GetWindowPicture(HWND window, DWORD* pixels, int count);
+
+/* Native hosts: where the library's sound goes. The host chooses before the
+ * first sound (a player's first start, or any wave or MIDI device opened);
+ * until then, and without a choice, it is the system's sound device. */
+
+#  define DOZ_SOUND_DEVICE 0   /* the system's sound device (through SDL2) */
+#  define DOZ_SOUND_NONE 1     /* none: opening a device answers that there is none */
+#  define DOZ_SOUND_WAV_FILE 2 /* a 16-bit stereo WAV file, rendered faster than real time */
+#  define DOZ_SOUND_RECORDER 3 /* kept in memory, for tests (doz_GetRecordedSound) */
+
+/* Chooses the output: `kind` is one of the above; `wavPath` names the WAV
+ * file (DOZ_SOUND_WAV_FILE only; a path as the library's other paths, taken
+ * from the current directory when relative); `sampleRate` is the rate of the
+ * mix in Hz, 8000 to 192000, or 0 for 44100. A later choice replaces an
+ * earlier one. FALSE for an unknown kind or rate, a WAV file that cannot be
+ * made (missing folder, not writable, a name that is a folder or device),
+ * and once the output is in use. */
+DOZ2ORAR_API BOOL DOZ2ORAR_CALL doz_ChooseSoundOutput(int kind, const char* wavPath, DWORD sampleRate);
+/* The SoundFont the MIDI synthesizer plays with (Debian's FluidR3_GM.sf2
+ * unless chosen); FALSE for a null or empty path and once the output is in
+ * use. */
+DOZ2ORAR_API BOOL DOZ2ORAR_CALL doz_ChooseSoundFont(const char* path);
+/* Ends the output: stops pulling sound, completes and closes the WAV file
+ * (which appears under its name only now), closes the sound device. Call it
+ * once every player is stopped; from then on there is no device. FALSE when
+ * the WAV file could not be written completely (it is then removed). */
+DOZ2ORAR_API BOOL DOZ2ORAR_CALL doz_FinishSoundOutput(void);
+/* The recorder's sound so far, as 16-bit stereo samples (left, right):
+ * copies at most `count` samples into `samples` (may be null when `count` is
+ * 0) and returns how many it holds in all; 0 for the other outputs. */
+DOZ2ORAR_API DWORD DOZ2ORAR_CALL doz_GetRecordedSound(short* samples, DWORD count);
 #endif
 
 #ifdef __cplusplus

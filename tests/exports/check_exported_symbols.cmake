@@ -27,6 +27,9 @@ set(expected DibBeginPaint DibClose DibEndPaint DibOpen DibPaint DibSize PalChan
     doz_ScreenToClient doz_SelectObject doz_SelectPalette doz_SendMessageA doz_SetDIBitsToDevice
     doz_SetWindowPos doz_ShowWindow doz_TranslateMessage doz_UnrealizeObject doz_UnregisterClassA
     doz_ValidateRect)
+# The native sound output's own calls.
+list(APPEND expected doz_ChooseSoundFont doz_ChooseSoundOutput doz_FinishSoundOutput doz_GetRecordedSound)
+list(SORT expected)
 if(NOT found STREQUAL expected)
   message(FATAL_ERROR "exported: ${found}\nexpected: ${expected}")
 endif()
