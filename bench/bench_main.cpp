@@ -56,6 +56,8 @@ std::vector<Comparison> Comparisons() {
         {"DibOpen+DibClose with 100,000 colours / with 10,000 (cost)",
          "BM_DibOpenCloseWithColours/100000/real_time", "BM_DibOpenCloseWithColours/10000/real_time",
          Measure::kCost, 0},
+        {"MIDI render of 20 s through the stream engine / FluidSynth fed by hand (cost)",
+         "BM_MidiRenderThroughEngine/real_time", "BM_MidiRenderFluidSynthDirect/real_time", Measure::kCost, 1.2},
     };
 }
 

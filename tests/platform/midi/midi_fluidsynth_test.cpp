@@ -68,6 +68,18 @@ std::vector<float> RenderThroughEngine(std::size_t piece) {
     return mix;
 }
 
+// A fresh FluidSynth given one note at `frame`: `frames` frames of it.
+std::vector<float> RenderNoteAt(std::size_t frame, std::size_t frames) {
+    const auto synth = FluidSynth::Create(44100, kSoundFont);
+    synth->Reset();
+    std::vector<float> mix(frames * 2, 0.0f);
+    synth->Render(std::span(mix).first(frame * 2));
+    const std::uint8_t noteOn[] = {0x90, 60, 127};
+    synth->ShortMessage(noteOn);
+    synth->Render(std::span(mix).subspan(frame * 2));
+    return mix;
+}
+
 class MidiFluidSynthTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -94,6 +106,43 @@ TEST_F(MidiFluidSynthTest, RendersSoundThatIsTheSameWhateverThePieceSize) {
     // same samples, bit for bit.
     EXPECT_EQ(RenderThroughEngine(4096), whole);
     EXPECT_EQ(RenderThroughEngine(333), whole);
+}
+
+// FluidSynth starts a message at the edge of its next 64-frame block; the
+// engine hands each one over so that the nearest edge is the one.
+TEST_F(MidiFluidSynthTest, ANoteSoundsFromTheBlockEdgeNearestItsFrame) {
+    struct Case {
+        std::uint32_t frame;
+        std::size_t edge;
+    };
+    // Half a block early at most (480: a tie goes early).
+    for (const Case& c : {Case{441, 448}, Case{470, 448}, Case{480, 448}, Case{481, 512}, Case{20, 0}}) {
+        SCOPED_TRACE(c.frame);
+        HandPulledSoundOutput output(true, 44100, kSoundFont);
+        OwnedHeader header(StreamBufferBuilder().Short(c.frame, 0x90, 60, 127).Bytes());
+        MidiStreamEngine engine(output, FluidSynth::Create);
+        platform::MidiStreamHandle stream{};
+        std::uint32_t device = platform::kMidiMapper;
+        ASSERT_EQ(engine.Open(stream, device, nullptr, 0), platform::kMmNoError);
+        // 441 ticks per quarter note of 10 ms: a tick is one frame.
+        engine.SetProperty(stream, platform::kMidiPropertyTimeDivision, 441);
+        engine.SetProperty(stream, platform::kMidiPropertyTempo, 10000);
+        engine.PrepareHeader(stream, &header.header, 64);
+        engine.Out(stream, &header.header, 64);
+        engine.Restart(stream);
+        std::vector<float> mix;
+        for (int i = 0; i < 8; ++i) {
+            const auto part = output.Pull(100);
+            mix.insert(mix.end(), part.begin(), part.end());
+        }
+        EXPECT_EQ(mix, RenderNoteAt(c.edge, mix.size() / 2));
+        // The recorder hears of the note at its own frame.
+        const auto noted = output.Noted();
+        ASSERT_EQ(noted.size(), 1u);
+        EXPECT_EQ(noted[0].frame, c.frame);
+        engine.Stop(stream);
+        engine.Close(stream);
+    }
 }
 
 TEST_F(MidiFluidSynthTest, AMissingSoundFontAnswersAsNoDevice) {

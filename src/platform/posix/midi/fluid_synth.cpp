@@ -89,6 +89,7 @@ void FluidSynth::Render(std::span<float> mix) {
         for (std::size_t i = 0; i < piece * 2; ++i) target[i] += scratch_[i];
         done += piece;
     }
+    rendered_ += frames;
 }
 
 void FluidSynth::Reset() { fluid_synth_system_reset(handles_->synth.get()); }

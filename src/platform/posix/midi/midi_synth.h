@@ -21,6 +21,12 @@ public:
     virtual void Render(std::span<float> mix) = 0;
     // Back to the state of a newly made synthesizer, every voice silent.
     virtual void Reset() = 0;
+
+    // A synthesizer that renders in blocks takes a message in at the start
+    // of its next block: the block's length in frames (1: at once), and how
+    // many frames of the current block it has rendered.
+    virtual std::uint32_t BlockFrames() const { return 1; }
+    virtual std::uint32_t BlockPhase() const { return 0; }
 };
 
 // Makes a synthesizer for a sample rate and a SoundFont; nullptr when it

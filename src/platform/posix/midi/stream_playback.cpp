@@ -42,8 +42,9 @@ void StreamPlayback::MixInto(std::span<float> mix, std::uint32_t sampleRate) {
         std::uint64_t piece = frames - done;
         if (running_) {
             if (const auto event = NextEvent()) {
-                const std::uint64_t due = clock_.FrameOf(tick_ + event->delta);
-                piece = std::min(piece, due - streamFrame_);  // due > streamFrame_ after DispatchDue
+                // Later than now after DispatchDue.
+                const std::uint64_t handOver = HandOverFrame(clock_.FrameOf(tick_ + event->delta));
+                piece = std::min(piece, handOver - streamFrame_);
             }
         }
         synth_.Render(mix.subspan(done * 2, piece * 2));
@@ -73,17 +74,33 @@ std::optional<StreamEvent> StreamPlayback::NextEvent() {
     return std::nullopt;
 }
 
+std::uint64_t StreamPlayback::HandOverFrame(std::uint64_t due) const {
+    // A synthesizer that renders in blocks starts a message at a block's
+    // edge. The message goes over so that the edge nearest its frame is the
+    // one: up to half a block early (then the pieces of the mix end at that
+    // edge), otherwise at its frame, which the next edge follows.
+    if (due <= streamFrame_) return due;
+    const std::uint64_t block = synth_.BlockFrames();
+    if (block <= 1) return due;
+    const std::uint64_t distance = due - streamFrame_;
+    const std::uint64_t intoBlock = (synth_.BlockPhase() + distance) % block;
+    return intoBlock * 2 <= block && intoBlock <= distance ? due - intoBlock : due;
+}
+
 void StreamPlayback::DispatchDue(std::uint64_t mixFrame) {
     while (running_) {
         const auto event = NextEvent();
-        if (!event || clock_.FrameOf(tick_ + event->delta) > streamFrame_) return;
+        if (!event) return;
+        const std::uint64_t due = clock_.FrameOf(tick_ + event->delta);
+        if (HandOverFrame(due) > streamFrame_) return;
         queue_.front().cursor = event->next;
         tick_ += event->delta;
-        Play(*event, mixFrame);
+        // The output hears of the message at its own frame.
+        Play(*event, mixFrame + (due > streamFrame_ ? due - streamFrame_ : 0));
     }
 }
 
-void StreamPlayback::Play(const StreamEvent& event, std::uint64_t mixFrame) {
+void StreamPlayback::Play(const StreamEvent& event, std::uint64_t noteFrame) {
     switch (event.type) {
     case kShortMessageEvent: {
         const auto status = std::uint8_t(event.value);
@@ -92,7 +109,7 @@ void StreamPlayback::Play(const StreamEvent& event, std::uint64_t mixFrame) {
         if (status >= 0x80 && status != 0xF0 && status != 0xF7) {
             const std::array<std::uint8_t, 3> bytes{status, std::uint8_t(event.value >> 8),
                                                     std::uint8_t(event.value >> 16)};
-            SendToSynth(std::span(bytes).first(1 + std::size_t(DataBytesOf(status))), mixFrame);
+            SendToSynth(std::span(bytes).first(1 + std::size_t(DataBytesOf(status))), noteFrame);
         }
         break;
     }
@@ -103,7 +120,7 @@ void StreamPlayback::Play(const StreamEvent& event, std::uint64_t mixFrame) {
         if (!event.bytes.empty()) {
             const std::span<const std::uint8_t> bytes(
                 reinterpret_cast<const std::uint8_t*>(event.bytes.data()), event.bytes.size());
-            output_.NoteMidi(mixFrame, bytes);
+            output_.NoteMidi(noteFrame, bytes);
             synth_.LongMessage(bytes);
         }
         break;

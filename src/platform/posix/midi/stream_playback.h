@@ -64,7 +64,10 @@ private:
     // The next event of the oldest buffer, retiring buffers that hold no
     // more; nothing when the queue is empty.
     std::optional<StreamEvent> NextEvent();
-    void Play(const StreamEvent& event, std::uint64_t mixFrame);
+    // The stream frame at which `event`, due at stream frame `due`, goes
+    // to the synthesizer.
+    std::uint64_t HandOverFrame(std::uint64_t due) const;
+    void Play(const StreamEvent& event, std::uint64_t noteFrame);
     void RetireOldest();
     void SendToSynth(std::span<const std::uint8_t> message, std::uint64_t mixFrame);
     void SilenceNotes(bool releaseSustain);
