@@ -106,6 +106,18 @@ void BM_MidiRenderThroughEngine(benchmark::State& state) {
     PulledOutput output;
     posix::midi::MidiStreamEngine engine(output, posix::midi::FluidSynth::Create);
     std::vector<float> mix(kPull * 2);
+    {
+        // The engine keeps its synthesizer from one stream to the next: the
+        // SoundFont loads here, outside the measured loop, as the
+        // baseline's does.
+        MidiStreamHandle stream{};
+        std::uint32_t device = kMidiMapper;
+        if (engine.Open(stream, device, nullptr, 0) != kMmNoError) {
+            state.SkipWithError("no synthesizer");
+            return;
+        }
+        engine.Close(stream);
+    }
     for (auto _ : state) {
         std::vector<MidiHeader> headers(piece.records.size());
         std::vector<std::vector<std::byte>> blocks = piece.records;
