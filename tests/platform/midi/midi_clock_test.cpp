@@ -48,6 +48,13 @@ TEST(MidiStreamClock, SmpteDivisionsIgnoreTheTempo) {
     }
 }
 
+TEST(MidiStreamClock, TicksBeyondTheLastFrameStayAtTheLastFrame) {
+    StreamClock clock(44100);
+    clock.SetDivision(0xE801, 0);
+    EXPECT_EQ(clock.FrameOf(UINT64_MAX), UINT64_MAX);
+    EXPECT_EQ(clock.FrameOf(std::uint64_t(1) << 60), UINT64_MAX);
+}
+
 TEST(MidiStreamClock, HoldKeepsTicksFromStartingBeforeAFrame) {
     StreamClock clock(44100);
     clock.SetDivision(100, 0);

@@ -82,9 +82,10 @@ void StreamClock::Rewind() {
 
 std::uint64_t StreamClock::FrameOf(std::uint64_t tick) const {
     const unsigned __int128 fraction = FractionAt(tick);
-    const unsigned __int128 whole = fraction / denominator_;
     const unsigned __int128 rest = fraction % denominator_;
-    return anchorFrame_ + std::uint64_t(whole) + (rest * 2 >= denominator_ ? 1 : 0);
+    const unsigned __int128 frame = anchorFrame_ + fraction / denominator_ + (rest * 2 >= denominator_ ? 1 : 0);
+    // Ticks that far away (millions of years) never come: they stay last.
+    return frame > UINT64_MAX ? UINT64_MAX : std::uint64_t(frame);
 }
 
 }  // namespace doz::platform::posix::midi

@@ -85,7 +85,9 @@ private:
     bool starved_ = true;
     std::uint64_t tick_ = 0;         // of the last event played
     std::uint64_t streamFrame_ = 0;  // frames pulled while running, since open or stop
-    std::uint64_t pulledFrames_ = 0;  // every frame pulled, for the recorder's frame numbers
+    // Every frame pulled since the stream opened: the frame numbers given to
+    // SoundOutput::NoteMidi.
+    std::uint64_t pulledFrames_ = 0;
 };
 
 }  // namespace doz::platform::posix::midi
