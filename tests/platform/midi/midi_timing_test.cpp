@@ -154,7 +154,7 @@ TEST_P(MidiTimingCaseTest, EveryMessageFallsOnItsFrame) {
 INSTANTIATE_TEST_SUITE_P(
     Pieces, MidiTimingCaseTest,
     ::testing::Values(TimingCase{"Ppqn480At44100", 480, 44100, 256, 333},
-                      TimingCase{"Ppqn96At48000OneFrameAtATime", 96, 48000, 64, 1},
+                      TimingCase{"Ppqn960At48000OneFrameAtATime", 960, 48000, 64, 1},
                       TimingCase{"Ppqn7At22050LargeBuffers", 7, 22050, 4096, 4096},
                       TimingCase{"Smpte25x40", 0xE728, 44100, 128, 500},
                       TimingCase{"Smpte24x4", 0xE804, 44100, 128, 777},
