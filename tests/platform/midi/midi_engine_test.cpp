@@ -31,6 +31,9 @@ TEST(MidiEngineDevice, WithoutDeviceOpenAnswersTheNoDeviceResultAndItsText) {
     platform::MidiStreamHandle stream{};
     std::uint32_t device = platform::kMidiMapper;
     EXPECT_EQ(engine.Open(stream, device, nullptr, 0), 69u);
+    EXPECT_EQ(stream, platform::kNoMidiStream);
+    device = 0;
+    EXPECT_EQ(engine.Open(stream, device, nullptr, 0), platform::kMmBadDeviceId);
     char text[256];
     ASSERT_EQ(engine.GetErrorText(69, text, sizeof text), platform::kMmNoError);
     EXPECT_STREQ(text,
@@ -81,6 +84,10 @@ TEST_F(MidiEngineTest, OneStreamAtATimeAndHandlesOfClosedStreamsAreRefused) {
     EXPECT_EQ(engine.Restart(stream), platform::kMmInvalidHandle);
     EXPECT_EQ(engine.Stop(stream), platform::kMmInvalidHandle);
     EXPECT_EQ(engine.Close(stream), platform::kMmInvalidHandle);
+    OwnedHeader header(OneNote(0, 60));
+    EXPECT_EQ(engine.Out(stream, &header.header, 64), platform::kMidiUnprepared);
+    header.header.flags = platform::kMidiHeaderPrepared;
+    EXPECT_EQ(engine.Out(stream, &header.header, 64), platform::kMmInvalidHandle);
     const auto first = stream;
     OpenStream();
     EXPECT_NE(stream, first);

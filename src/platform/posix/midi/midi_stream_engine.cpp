@@ -46,7 +46,11 @@ MidiSynth* MidiStreamEngine::SynthFor(std::uint32_t sampleRate, const std::strin
 std::uint32_t MidiStreamEngine::Open(MidiStreamHandle& stream, std::uint32_t& deviceId,
                                      MidiStreamCallback callback, std::uintptr_t instance) {
     std::lock_guard lock(mutex_);
-    if (deviceId != kMidiMapper && deviceId != 0) return kMmBadDeviceId;
+    // A failed open gives no handle.
+    stream = kNoMidiStream;
+    // Without a device there is no device 0 either; the mapper answers
+    // that its setup has nothing to map to, as the system does.
+    if (deviceId != kMidiMapper && (deviceId != 0 || !output_.HasDevice())) return kMmBadDeviceId;
     if (playback_) return kMmAllocated;
     // No device, or no synthesizer to stand for one: the answer of a
     // system without MIDI output.
@@ -100,7 +104,11 @@ std::uint32_t MidiStreamEngine::Out(MidiStreamHandle stream, MidiHeader* header,
                                     std::uint32_t headerSize) {
     std::lock_guard lock(mutex_);
     StreamPlayback* playback = Find(stream);
-    if (playback == nullptr) return kMmInvalidHandle;
+    if (playback == nullptr) {
+        // As the system answers: an unprepared header before the handle.
+        const bool unprepared = header != nullptr && (header->flags & kMidiHeaderPrepared) == 0;
+        return unprepared ? kMidiUnprepared : kMmInvalidHandle;
+    }
     if (header == nullptr || headerSize < kSmallestHeaderSize) return kMmInvalidParameter;
     return playback->Queue(header);
 }
