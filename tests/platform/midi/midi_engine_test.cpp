@@ -69,6 +69,32 @@ TEST(MidiEngineErrorText, TextsAreCutToTheBufferAndUnknownCodesRefused) {
     EXPECT_EQ(engine.GetErrorText(2, text, 0), platform::kMmInvalidParameter);
 }
 
+TEST(MidiEngineLifetime, AnEngineGoingAwayHandsBackTheQueueAndClosesTheStream) {
+    HandPulledSoundOutput output;
+    MidiNoticeLog notices;
+    OwnedHeader h0(OneNote(100, 60));
+    OwnedHeader h1(OneNote(100, 62));
+    {
+        platform::posix::midi::MidiStreamEngine engine(output, RecordingSynth::Factory(std::make_shared<SynthLog>()));
+        platform::MidiStreamHandle stream{};
+        std::uint32_t device = platform::kMidiMapper;
+        ASSERT_EQ(engine.Open(stream, device, &MidiNoticeLog::Routine, notices.Instance()), platform::kMmNoError);
+        for (OwnedHeader* header : {&h0, &h1}) {
+            engine.PrepareHeader(stream, &header->header, 64);
+            engine.Out(stream, &header->header, 64);
+        }
+        engine.Restart(stream);
+        output.Pull(100);
+    }
+    std::vector<Notice> delivered;
+    for (const MidiNotice& notice : notices.Notices()) delivered.emplace_back(notice.message, notice.param1);
+    EXPECT_EQ(delivered, (std::vector<Notice>{{kMidiOutOpenMessage, 0},
+                                              {kMidiOutDoneMessage, Address(&h0.header)},
+                                              {kMidiOutDoneMessage, Address(&h1.header)},
+                                              {kMidiOutCloseMessage, 0}}));
+    EXPECT_EQ(output.AttachedCount(), 0u);
+}
+
 TEST_F(MidiEngineTest, OneStreamAtATimeAndHandlesOfClosedStreamsAreRefused) {
     OpenStream();
     platform::MidiStreamHandle second{};
