@@ -340,6 +340,8 @@ struct DamagedBuffer {
     std::size_t notesBefore;  // notes of the damaged buffer that play
 };
 
+void PrintTo(const DamagedBuffer& buffer, std::ostream* out) { *out << buffer.name; }
+
 class MidiEngineDamageTest : public MidiEngineTest, public ::testing::WithParamInterface<DamagedBuffer> {};
 
 TEST_P(MidiEngineDamageTest, PlaysUpToTheDamageAndNeverReadsPastTheRecordedBytes) {

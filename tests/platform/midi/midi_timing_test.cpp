@@ -141,6 +141,8 @@ struct TimingCase {
     std::size_t piece;
 };
 
+void PrintTo(const TimingCase& c, std::ostream* out) { *out << c.name; }
+
 class MidiTimingCaseTest : public ::testing::TestWithParam<TimingCase> {};
 
 TEST_P(MidiTimingCaseTest, EveryMessageFallsOnItsFrame) {
