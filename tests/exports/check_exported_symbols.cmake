@@ -27,6 +27,10 @@ set(expected DibBeginPaint DibClose DibEndPaint DibOpen DibPaint DibSize PalChan
     doz_ScreenToClient doz_SelectObject doz_SelectPalette doz_SendMessageA doz_SetDIBitsToDevice
     doz_SetWindowPos doz_ShowWindow doz_TranslateMessage doz_UnrealizeObject doz_UnregisterClassA
     doz_ValidateRect)
+# The audio families.
+list(APPEND expected MidiClose MidiEnable MidiIsEnabled MidiIsPlaying MidiLoad MidiOpen MidiPlay
+     MidiStop WaveClose WaveEnable WaveIsEnabled WaveIsPlaying WaveOpen WavePlay WaveStop WaveWait)
+list(SORT expected)
 if(NOT found STREQUAL expected)
   message(FATAL_ERROR "exported: ${found}\nexpected: ${expected}")
 endif()
