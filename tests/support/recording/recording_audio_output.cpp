@@ -251,7 +251,8 @@ void FakeMidiStreamOutput::ReturnOldest() {
     MidiHeader* header = nullptr;
     {
         std::lock_guard guard(mutex_);
-        if (queue_.empty()) return;
+        // A paused stream plays nothing, so gives nothing back.
+        if (queue_.empty() || !playing_) return;
         header = queue_.front();
         queue_.pop_front();
     }
@@ -301,6 +302,7 @@ std::uint32_t FakeMidiStreamOutput::Open(MidiStreamHandle& stream, std::uint32_t
     nextStream_ += 0x10;
     stream_ = MidiStreamHandle{nextStream_};
     stream = stream_;
+    playing_ = false;  // a stream starts paused
     names_.clear();
     return kMmNoError;
 }
@@ -350,16 +352,22 @@ std::uint32_t FakeMidiStreamOutput::Out(MidiStreamHandle stream, MidiHeader* hea
     return kMmNoError;
 }
 
-std::uint32_t FakeMidiStreamOutput::Restart(MidiStreamHandle) {
+std::uint32_t FakeMidiStreamOutput::Restart(MidiStreamHandle stream) {
+    std::lock_guard guard(mutex_);
     log_.Record("midiStreamRestart");
-    return faults.Next("midiStreamRestart");
+    if (const std::uint32_t fault = faults.Next("midiStreamRestart")) return fault;
+    if (stream != stream_) return kMmInvalidHandle;
+    playing_ = true;
+    return kMmNoError;
 }
 
 std::uint32_t FakeMidiStreamOutput::Pause(MidiStreamHandle stream) {
     std::lock_guard guard(mutex_);
     log_.Record("midiStreamPause");
     if (const std::uint32_t fault = faults.Next("midiStreamPause")) return fault;
-    return stream == stream_ ? kMmNoError : kMmInvalidHandle;
+    if (stream != stream_) return kMmInvalidHandle;
+    playing_ = false;
+    return kMmNoError;
 }
 
 std::uint32_t FakeMidiStreamOutput::Stop(MidiStreamHandle stream) {
@@ -369,6 +377,7 @@ std::uint32_t FakeMidiStreamOutput::Stop(MidiStreamHandle stream) {
         log_.Record("midiStreamStop");
         if (const std::uint32_t fault = faults.Next("midiStreamStop")) return fault;
         if (stream != stream_) return kMmInvalidHandle;
+        playing_ = false;
         returned.swap(queue_);
     }
     for (MidiHeader* header : returned) Enqueue([this, header] { Deliver(header); });

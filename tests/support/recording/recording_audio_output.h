@@ -10,7 +10,9 @@
 //   window given at open, through the build's own windowing (unlogged), in
 //   the order the blocks were written; Reset hands every queued block back.
 // - The MIDI device calls the completion routine on a thread of its own, in
-//   queue order; Stop hands back every buffer queued at that moment.
+//   queue order, while the stream plays (it opens paused, plays from
+//   midiStreamRestart until a pause or stop); Stop hands back every buffer
+//   queued at that moment.
 #pragma once
 
 #include <condition_variable>
@@ -148,6 +150,7 @@ private:
     MidiStreamCallback callback_ = nullptr;
     std::uintptr_t instance_ = 0;
     MidiStreamHandle stream_ = kNoMidiStream;
+    bool playing_ = false;  // restarted and neither paused nor stopped since
     std::uintptr_t nextStream_ = 0x7000;
     std::size_t prepared_ = 0;
     std::thread thread_;  // last: started once everything above exists
