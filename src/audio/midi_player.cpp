@@ -64,6 +64,9 @@ void CMidiPlayer::Enable(std::uint32_t flag) {
 }
 
 void CMidiPlayer::StartStream() {
+    // A stream left open by a stop that failed is ended before a new one
+    // takes over its fields.
+    if (streamOpen_.load() != 0) StopStream();
     ElementHold element(source_, source_.GetElement(archive::kMidiType, name_.c_str()));
     const MdsElement piece = ParseMdsElement(element.Bytes(), name_.c_str());
     const std::uint32_t count = std::min(bufferLimit_, piece.recordCount);
