@@ -19,9 +19,9 @@ namespace {
 
 constexpr std::uint32_t kWaveHeaderSize = 32;  // what the platform is told, as on Windows
 
-std::uint32_t HeaderFlags(const WaveHeader& header) {
+std::uint32_t HeaderFlags(WaveHeader& header) {
     // Written by the device's side; read afresh on every test.
-    return std::atomic_ref<const std::uint32_t>(header.flags).load();
+    return std::atomic_ref<std::uint32_t>(header.flags).load();
 }
 
 }  // namespace
