@@ -8,6 +8,9 @@ namespace doz::audio {
 namespace {
 
 constexpr std::uint32_t kErrorTextSize = 256;
+// MIDIERR_INVALIDSETUP: what the MIDI mapper answers when the system has no
+// MIDI output at all (Wine without a MIDI port does).
+constexpr std::uint32_t kMidiInvalidSetup = 69;
 
 }  // namespace
 
@@ -38,7 +41,7 @@ bool IsNoWaveDevice(std::uint32_t result) {
 
 bool IsNoMidiDevice(std::uint32_t result) {
     return result == platform::kMmBadDeviceId || result == platform::kMmNoDriver ||
-           result == platform::kMidiNoDevice;
+           result == platform::kMidiNoDevice || result == kMidiInvalidSetup;
 }
 
 }  // namespace doz::audio

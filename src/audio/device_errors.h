@@ -21,7 +21,8 @@ namespace doz::audio {
 
 // Results that mean "there is no device": the system's answer for a device
 // number it does not know, and what systems without any driver or MIDI port
-// answer instead (no driver, MIDIERR_NODEVICE).
+// answer instead (no driver, MIDIERR_NODEVICE, and the mapper's
+// MIDIERR_INVALIDSETUP, which Wine gives when it has no MIDI port).
 bool IsNoWaveDevice(std::uint32_t result);
 bool IsNoMidiDevice(std::uint32_t result);
 

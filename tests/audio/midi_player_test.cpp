@@ -163,7 +163,8 @@ TEST_F(MidiPlayerTest, PlayDuringPlaybackStartsAgainFromTheFirstRecord) {
 
 TEST_F(MidiPlayerTest, WithoutADeviceThePlayerSwitchesItselfOff) {
     for (const std::uint32_t answer :
-         {platform::kMmBadDeviceId, platform::kMidiNoDevice, platform::kMmNoDriver}) {
+         {platform::kMmBadDeviceId, platform::kMidiNoDevice, platform::kMmNoDriver,
+          std::uint32_t(69) /* MIDIERR_INVALIDSETUP: Wine's mapper without a port */}) {
         platform::RecordingAudioPlatform fresh;
         test::MemoryElements source(&fresh.log);
         source.Put('m', "BGM", test::Mds(3));
