@@ -144,6 +144,15 @@ typedef struct tagMSG {
     DWORD lPrivate;
 } MSG, *LPMSG;
 
+typedef struct tagPAINTSTRUCT {
+    HDC hdc;
+    BOOL fErase;
+    RECT rcPaint;
+    BOOL fRestore;
+    BOOL fIncUpdate;
+    BYTE rgbReserved[32];
+} PAINTSTRUCT, *LPPAINTSTRUCT;
+
 typedef LRESULT(CALLBACK* WNDPROC)(HWND, UINT, WPARAM, LPARAM);
 
 typedef struct tagWNDCLASSA {
@@ -315,6 +324,12 @@ DOZ2ORAR_API BOOL DOZ2ORAR_CALL doz_RedrawWindow(HWND window, const RECT* area, 
 DOZ2ORAR_API BOOL DOZ2ORAR_CALL doz_GetUpdateRect(HWND window, LPRECT rect, BOOL erase);
 DOZ2ORAR_API BOOL DOZ2ORAR_CALL doz_ValidateRect(HWND window, const RECT* rect);
 DOZ2ORAR_API BOOL DOZ2ORAR_CALL doz_InvalidateRect(HWND window, const RECT* rect, BOOL erase);
+/* BeginPaint takes the update rectangle (rcPaint), validates it and gives a
+ * context of the window, not clipped to rcPaint; no background brush is ever
+ * applied, so fErase is TRUE whenever rcPaint is not empty. EndPaint releases
+ * the context. */
+DOZ2ORAR_API HDC DOZ2ORAR_CALL doz_BeginPaint(HWND window, LPPAINTSTRUCT paint);
+DOZ2ORAR_API BOOL DOZ2ORAR_CALL doz_EndPaint(HWND window, const PAINTSTRUCT* paint);
 
 /* Windows and messages. */
 DOZ2ORAR_API ATOM DOZ2ORAR_CALL doz_RegisterClassA(const WNDCLASSA* windowClass);
@@ -375,6 +390,8 @@ DOZ2ORAR_API HWND DOZ2ORAR_CALL doz_GetParent(HWND window);
 #    define GetUpdateRect doz_GetUpdateRect
 #    define ValidateRect doz_ValidateRect
 #    define InvalidateRect doz_InvalidateRect
+#    define BeginPaint doz_BeginPaint
+#    define EndPaint doz_EndPaint
 #    define RegisterClassA doz_RegisterClassA
 #    define UnregisterClassA doz_UnregisterClassA
 #    define CreateWindowExA doz_CreateWindowExA

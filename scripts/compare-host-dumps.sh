@@ -1,8 +1,13 @@
 #!/bin/sh
 # Runs the C host (tests/host/host_paint.c) natively and under Wine, on a
 # true-colour and on an 8-bit palette display each, and compares what it
-# prints: the shared palette, the system palette and the window's pixels.
-# The dumps stay in build/host-dumps; the exit status is 1 when any differ.
+# prints: the shared palette, RealizePalette's counts, the device caps, the
+# system palette and the window's pixels. Everything must be equal, except
+# the pixels of the 8-bit display: Wine's DIB-to-device conversion at 8 bits
+# does not map onto the realized palette (tests/win32/README.md), so those
+# lines are left out of the comparison (their differences are counted and
+# kept in the diff file). The dumps stay in build/host-dumps; the exit status
+# is 1 when anything compared differs or a run of the host fails.
 #
 #   scripts/compare-host-dumps.sh
 set -eu
@@ -46,20 +51,40 @@ wine_run() {
     doz_wine_stop
     doz_wine_prepare
     tree="Z:$(pwd)/$out/wine-tree"
-    wine build/win32/bin/host_paint.exe "$(printf '%s' "$tree" | tr / '\\')" | tr -d '\r' >"$out/wine$1.txt" || true
+    rc=0
+    wine build/win32/bin/host_paint.exe "$(printf '%s' "$tree" | tr / '\\')" >"$out/wine$1.raw" || rc=$?
+    tr -d '\r' <"$out/wine$1.raw" >"$out/wine$1.txt"
+    rm -f "$out/wine$1.raw"
     doz_wine_stop
     stop_xvfb
+    return $rc
 }
 
 status=0
 for pair in "0 24" "1 8"; do
     set -- $pair
-    "$native" "$(pwd)/$out/native-tree" "$1" >"$out/native$2.txt" || true
-    wine_run "$2"
-    if diff "$out/native$2.txt" "$out/wine$2.txt" >"$out/diff$2.txt"; then
-        echo "compare-host-dumps: $2-bit displays: the same"
+    if ! "$native" "$(pwd)/$out/native-tree" "$1" >"$out/native$2.txt"; then
+        echo "compare-host-dumps: the native host failed on the $2-bit display (see $out/native$2.txt)"
+        status=1
+    fi
+    if ! wine_run "$2"; then
+        echo "compare-host-dumps: the Windows host failed on the $2-bit display (see $out/wine$2.txt)"
+        status=1
+    fi
+    diff "$out/native$2.txt" "$out/wine$2.txt" >"$out/diff$2.txt" || true
+    if [ "$2" = 8 ]; then
+        # Only the pixel lines may differ here.
+        compared=$(grep -v '^[<>] pixel ' "$out/diff$2.txt" | grep -c '^[<>]' || true)
+        pixels=$(grep -c '^< pixel ' "$out/diff$2.txt" || true)
+        note=" ($pixels pixel lines differ, as expected of Wine at 8 bits)"
     else
-        echo "compare-host-dumps: $2-bit displays differ in $(grep -c '^<' "$out/diff$2.txt") lines (see $out/diff$2.txt)"
+        compared=$(grep -c '^[<>]' "$out/diff$2.txt" || true)
+        note=
+    fi
+    if [ "$compared" = 0 ]; then
+        echo "compare-host-dumps: $2-bit displays: the same$note"
+    else
+        echo "compare-host-dumps: $2-bit displays differ in $compared lines (see $out/diff$2.txt)"
         status=1
     fi
 done

@@ -14,7 +14,7 @@ for group in "${want[@]}"; do
                            libfluidsynth-dev fluidsynth fluid-soundfont-gm libsdl2-dev
                            libsndfile1-dev python3-mido alsa-utils openttd-openmsx) ;;
         fuzz) packages+=(clang libclang-rt-14-dev) ;;
-        win32) packages+=(g++-mingw-w64-i686 wine wine32 xvfb xauth) ;;
+        win32) packages+=(g++-mingw-w64-i686 wine wine32 xvfb xauth libasound2:i386) ;;
         *) echo "install-deps: unknown group '$group'" >&2; exit 2 ;;
     esac
 done

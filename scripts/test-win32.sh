@@ -3,9 +3,14 @@
 # NT-only tests and the display tests with Wine reporting Windows 95; then the
 # display tests (label display) twice, each on a virtual X screen of its own,
 # 24-bit true colour and 8-bit palette (DOZ_DISPLAY_DEPTH tells them which),
-# one test process at a time; then the NT-only tests (label nt) and the
+# one test process at a time; on the 24-bit screen also the window backend
+# tests (label window) and the wave device tests (label wave), the latter with
+# Wine's sound going into a file through an ALSA configuration in a HOME of
+# their own; then the NT-only tests (label nt) and the
 # version-independent Windows tests (label win32) with Wine's default
-# version. The Wine prefix lives in build/win32.
+# version. Between the display runs and the NT run, the C host's dumps of
+# the native and the Windows build are compared on both screens
+# (scripts/compare-host-dumps.sh). The Wine prefix lives in build/win32.
 #
 #   scripts/test-win32.sh [extra ctest arguments...]
 #   DOZ_WINE_XVFB=1 scripts/test-win32.sh   (runs Wine on a virtual X display,
@@ -77,9 +82,29 @@ display_run() {
         --gtest_filter='WineScreen.DeviceCaps*' >/dev/null 2>&1 || true
     run_status=0
     DOZ_DISPLAY_DEPTH=$depth ctest --preset win32 --label-regex '^display$' --parallel 1 --repeat until-pass:2 "$@" || run_status=1
+    if [ "$depth" = 24 ]; then
+        ctest --preset win32 --label-regex '^window$' --repeat until-pass:2 "$@" || run_status=1
+        wave_run "$@" || run_status=1
+    fi
     doz_wine_stop
     stop_xvfb
     return $run_status
+}
+
+# Runs the wave device tests (label wave). Wine plays through ALSA (never a
+# sound server that may be around), and the default ALSA device of a HOME
+# made for the run writes every byte it gets into the file DOZ_WAVE_OUT,
+# which the tests read. One process at a time: they share the file.
+wave_run() {
+    wave_home=$(mktemp -d)
+    printf 'pcm.!default { type file; slave.pcm "null"; file "%s/OUT"; format "raw" }\n' \
+        "$wave_home" >"$wave_home/.asoundrc"
+    wine reg add 'HKCU\Software\Wine\Drivers' /v Audio /d alsa /f >/dev/null 2>&1 || true
+    wave_status=0
+    HOME=$wave_home DOZ_WAVE_OUT=$wave_home/OUT \
+        ctest --preset win32 --label-regex '^wave$' --parallel 1 --repeat until-pass:2 "$@" || wave_status=1
+    rm -rf "$wave_home"
+    return $wave_status
 }
 
 t0=$(seconds)
@@ -92,7 +117,7 @@ doz_wine_mode win95
 # Wine itself now and then crashes a test process in a prefix it has just
 # made (seen once, on the first processes that load USER32): a failing test
 # gets one more run, and one that fails twice fails the step.
-ctest --preset win32 --label-exclude '^(nt|display)$' --repeat until-pass:2 "$@" || status=1
+ctest --preset win32 --label-exclude '^(nt|display|window|wave)$' --repeat until-pass:2 "$@" || status=1
 t2=$(seconds)
 echo "test-win32: Windows 95 run took $(elapsed "$t1" "$t2") s"
 
@@ -102,6 +127,13 @@ for depth in 24 8; do
     echo "test-win32: display run on the $depth-bit screen took $(elapsed "$td" "$(seconds)") s"
 done
 t2=$(seconds)
+
+# The C host natively and under Wine on both screens: their dumps must agree
+# (scripts/compare-host-dumps.sh says what may differ).
+tc=$(seconds)
+sh scripts/compare-host-dumps.sh || status=1
+t2=$(seconds)
+echo "test-win32: host dump comparison took $(elapsed "$tc" "$t2") s"
 
 doz_wine_mode nt
 ctest --preset win32 --label-regex '^(nt|win32)$' --repeat until-pass:2 "$@" || status=1

@@ -1,7 +1,6 @@
 // The platform services each player works through.
 #pragma once
 
-#include <cstddef>  // midi_stream_output.h uses std::byte without including it
 #include "platform/midi_stream_output.h"
 #include "platform/threading.h"
 #include "platform/wave_output.h"

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 
-#include <cstddef>  // midi_stream_output.h uses std::byte without including it
 #include "platform/midi_stream_output.h"
 #include "platform/wave_output.h"
 

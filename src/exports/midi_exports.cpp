@@ -10,7 +10,6 @@
 #include "frame/cp932.h"
 #include "frame/error.h"
 #include "frame/export_frame.h"
-#include <cstddef>  // midi_stream_output.h uses std::byte without including it
 #include "platform/midi_stream_output.h"
 #include "platform/threading.h"
 

@@ -94,6 +94,26 @@ DOZ2ORAR_API BOOL DOZ2ORAR_CALL doz_InvalidateRect(HWND window, const RECT* rect
     return Result(Windows().InvalidateRect(WindowOf(window), &r, erase != FALSE));
 }
 
+DOZ2ORAR_API HDC DOZ2ORAR_CALL doz_BeginPaint(HWND window, LPPAINTSTRUCT paint) {
+    if (paint == nullptr) return nullptr;
+    const HDC dc = doz::exports::ToHdc(doz::exports::Engine().GetDC(doz::exports::DisplayWindowOf(window)));
+    if (dc == nullptr) return nullptr;
+    posix::Rect update;
+    Windows().GetUpdateRect(WindowOf(window), &update, false);
+    Windows().ValidateRect(WindowOf(window), nullptr);
+    *paint = PAINTSTRUCT{};
+    paint->hdc = dc;
+    paint->fErase = Result(!update.IsEmpty());
+    paint->rcPaint = FromRect(update);
+    return dc;
+}
+
+DOZ2ORAR_API BOOL DOZ2ORAR_CALL doz_EndPaint(HWND window, const PAINTSTRUCT* paint) {
+    if (paint == nullptr) return FALSE;
+    doz::exports::Engine().ReleaseDC(doz::exports::DisplayWindowOf(window), doz::exports::DcOf(paint->hdc));
+    return TRUE;
+}
+
 // Classes and windows.
 
 DOZ2ORAR_API ATOM DOZ2ORAR_CALL doz_RegisterClassA(const WNDCLASSA* windowClass) {

@@ -4,6 +4,7 @@
 // comes back through it exactly once, as MOM_DONE, in queue order.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/callback.h"

@@ -15,10 +15,10 @@ foreach(line IN LISTS lines)
 endforeach()
 list(SORT found)
 set(expected DibBeginPaint DibClose DibEndPaint DibOpen DibPaint DibSize PalChangePalette Vuv2Close
-    Vuv2Extract Vuv2FreeElement Vuv2GetElement Vuv2GetErrorText Vuv2GetSize Vuv2Open doz_BitBlt
+    Vuv2Extract Vuv2FreeElement Vuv2GetElement Vuv2GetErrorText Vuv2GetSize Vuv2Open doz_BeginPaint doz_BitBlt
     doz_ChooseDisplay doz_ClientToScreen doz_CreateCompatibleDC doz_CreateDIBSection
     doz_CreateDIBitmap doz_CreatePalette doz_CreateWindowExA doz_DefWindowProcA doz_DeleteDC
-    doz_DeleteObject doz_DestroyWindow doz_DispatchMessageA doz_GdiFlush doz_GetClientRect
+    doz_DeleteObject doz_DestroyWindow doz_DispatchMessageA doz_EndPaint doz_GdiFlush doz_GetClientRect
     doz_GetCurrentObject doz_GetDC doz_GetDIBits doz_GetDeviceCaps doz_GetMessageA
     doz_GetNearestPaletteIndex doz_GetObjectType doz_GetPaletteEntries doz_GetParent doz_GetPixel
     doz_GetStockObject doz_GetSystemPaletteEntries doz_GetUpdateRect doz_GetWindowPicture

@@ -210,6 +210,44 @@ TEST_F(Win32Subset, RedrawWindowWorksTheUpdateRectangleOfTheWindowManager) {
     EXPECT_FALSE(RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE));
 }
 
+// BeginPaint reports and validates the update rectangle and gives a context
+// of the window that EndPaint releases; a window that is not there gets none.
+TEST_F(Win32Subset, BeginPaintTakesTheUpdateRectangleAndEndPaintReleasesTheContext) {
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+    const RECT part{1, 0, 3, 2};
+    ASSERT_TRUE(InvalidateRect(window_, &part, TRUE));
+    PAINTSTRUCT paint;
+    std::memset(&paint, 0x5A, sizeof paint);
+    const HDC dc = BeginPaint(window_, &paint);
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(paint.hdc, dc);
+    EXPECT_TRUE(paint.fErase);
+    EXPECT_EQ(paint.rcPaint.left, 1);
+    EXPECT_EQ(paint.rcPaint.top, 0);
+    EXPECT_EQ(paint.rcPaint.right, 3);
+    EXPECT_EQ(paint.rcPaint.bottom, 2);
+    EXPECT_FALSE(paint.fRestore);
+    EXPECT_FALSE(GetUpdateRect(window_, nullptr, FALSE));
+    EXPECT_FALSE(PeekMessageA(&message, window_, WM_PAINT, WM_PAINT, PM_NOREMOVE));
+    // The context draws into the window.
+    EXPECT_EQ(GetDeviceCaps(dc, BITSPIXEL), 32);
+    EXPECT_EQ(GetObjectType(dc), DWORD(OBJ_DC));
+    EXPECT_TRUE(EndPaint(window_, &paint));
+    EXPECT_EQ(GetObjectType(dc), 0u);
+
+    // Nothing to paint: an empty rectangle, fErase FALSE, still a context.
+    const HDC again = BeginPaint(window_, &paint);
+    ASSERT_NE(again, nullptr);
+    EXPECT_FALSE(paint.fErase);
+    EXPECT_EQ(paint.rcPaint.right - paint.rcPaint.left, 0);
+    EXPECT_TRUE(EndPaint(window_, &paint));
+
+    EXPECT_EQ(BeginPaint(nullptr, &paint), nullptr);
+    EXPECT_EQ(BeginPaint(window_, nullptr), nullptr);
+    EXPECT_FALSE(EndPaint(window_, nullptr));
+}
+
 TEST_F(Win32Subset, PositionsAndSizesReachTheWindowsPicture) {
     RECT rect;
     ASSERT_TRUE(GetWindowRect(window_, &rect));

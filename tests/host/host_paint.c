@@ -148,16 +148,40 @@ static const struct Step kSteps[] = {
     {1, 108, 4, 0, {0, 0, 0, 0}, SRCAND, "SRCAND"},
 };
 
+static int paints = 0;
+
+/* WM_PAINT as a game handles it: BeginPaint validates what it reports. The
+ * drawing itself happens outside, with the Dib family. */
 static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_PAINT) {
+        PAINTSTRUCT paint;
+        RECT client;
+        HDC dc = BeginPaint(window, &paint);
+        ++paints;
+        if (dc == NULL || paint.hdc != dc) Fail("BeginPaint");
+        if (!GetClientRect(window, &client) || paint.rcPaint.left < 0 || paint.rcPaint.top < 0 ||
+            paint.rcPaint.right > client.right || paint.rcPaint.bottom > client.bottom) {
+            Fail("BeginPaint's rectangle lies outside the client area");
+        }
+        if (GetUpdateRect(window, NULL, FALSE)) Fail("BeginPaint left something to update");
+        if (!EndPaint(window, &paint)) Fail("EndPaint");
+        return 0;
+    }
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-/* Handles what is queued, WM_PAINT included (the default procedure validates). */
+/* Handles what is queued, WM_PAINT included; a queue that never empties (a
+ * paint that validates nothing) is a failure, not a hang. */
 static void Pump(void) {
     MSG message;
+    int handled = 0;
     while (PeekMessageA(&message, NULL, 0, 0, PM_REMOVE)) {
         TranslateMessage(&message);
         DispatchMessageA(&message);
+        if (++handled == 10000) {
+            Fail("the message queue does not empty");
+            return;
+        }
     }
 }
 
@@ -286,8 +310,14 @@ int main(int argc, char** argv) {
         printf("FAIL opening: %s\n", text);
         return 1;
     }
-    printf("changed %d\n", PalChangePalette(window, FALSE) ? 1 : 0);
-    Pump();
+    paints = 0;
+    {
+        const int changed = PalChangePalette(window, FALSE) ? 1 : 0;
+        printf("changed %d\n", changed);
+        Pump();
+        /* A palette that changed redraws the window. */
+        if (changed && paints == 0) Fail("PalChangePalette changed the palette but nothing was repainted");
+    }
 
     dc = GetDC(window);
     if (dc == NULL) Fail("GetDC");

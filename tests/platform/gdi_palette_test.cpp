@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <utility>
 #include <vector>
 
 #include "platform/posix/display/gdi_constants.h"
@@ -30,6 +31,11 @@ std::uint32_t SystemColour(GdiEngine& engine, std::uint32_t index) {
     engine.GetSystemPaletteEntries(index, std::span(&e, 1));
     return RgbOf(e);
 }
+// What a free entry shows before any realization.
+std::uint32_t InitialColour(std::uint32_t index) {
+    GdiEngine fresh(DisplayKind::kPalette8);
+    return SystemColour(fresh, index);
+}
 // `count` colours that are no static colour: (1, n / 256, n % 256) on.
 std::vector<PaletteEntry> NewColours(std::uint32_t first, std::uint32_t count) {
     std::vector<PaletteEntry> out;
@@ -40,8 +46,10 @@ std::vector<PaletteEntry> NewColours(std::uint32_t first, std::uint32_t count) {
 TEST(GdiPalette, SystemPaletteHoldsTheStaticColoursAtTheirPlaces) {
     for (const DisplayKind kind : {DisplayKind::kPalette8, DisplayKind::kTrueColour}) {
         GdiEngine engine(kind);
+        const bool palette = kind == DisplayKind::kPalette8;
         std::array<PaletteEntry, 256> entries{};
-        ASSERT_EQ(engine.GetSystemPaletteEntries(0, entries), 256u);
+        // A display without a palette fills the entries in but counts none.
+        ASSERT_EQ(engine.GetSystemPaletteEntries(0, entries), palette ? 256u : 0u);
         EXPECT_EQ(RgbOf(entries[7]), 0xC0C0C0u);
         EXPECT_EQ(RgbOf(entries[8]), 0xC0DCC0u);
         EXPECT_EQ(RgbOf(entries[9]), 0xA6CAF0u);
@@ -52,7 +60,7 @@ TEST(GdiPalette, SystemPaletteHoldsTheStaticColoursAtTheirPlaces) {
         for (std::uint32_t i = 0; i < 20; ++i) {
             EXPECT_EQ(RgbOf(entries[StaticEntryIndex(i)]), kStaticColours[i]);
         }
-        EXPECT_EQ(engine.GetSystemPaletteEntries(250, entries), 6u);
+        EXPECT_EQ(engine.GetSystemPaletteEntries(250, entries), palette ? 6u : 0u);
         // The stock palette holds the same 20, in the same order.
         std::array<PaletteEntry, 20> stock{};
         ASSERT_EQ(engine.GetPaletteEntries(engine.GetStockObject(gdi::kDefaultPalette), 0, stock), 20u);
@@ -77,7 +85,7 @@ TEST(GdiPalette, ForegroundRealizationClaimsFreeEntriesInPaletteOrderOnce) {
     // Unrealized, it is mapped anew as a whole, finding its colours where they are.
     EXPECT_TRUE(engine.UnrealizeObject(palette));
     EXPECT_EQ(engine.RealizePalette(window.Dc()), 5u);
-    EXPECT_EQ(SystemColour(engine, 13), 0u);
+    EXPECT_EQ(SystemColour(engine, 13), InitialColour(13));
     engine.SelectPalette(window.Dc(), engine.GetStockObject(gdi::kDefaultPalette), false);
     engine.DeleteObject(palette);
 }
@@ -95,7 +103,7 @@ TEST(GdiPalette, ANewForegroundPaletteTakesBackThePreviousOnesEntries) {
     EXPECT_EQ(engine.RealizePalette(window.Dc()), 10u);
     EXPECT_EQ(SystemColour(engine, 10), 0x010000u + 100);
     EXPECT_EQ(SystemColour(engine, 19), 0x010000u + 109);
-    EXPECT_EQ(SystemColour(engine, 20), 0u);
+    EXPECT_EQ(SystemColour(engine, 20), InitialColour(20));
     engine.SelectPalette(window.Dc(), engine.GetStockObject(gdi::kDefaultPalette), false);
     engine.DeleteObject(first);
     engine.DeleteObject(second);
@@ -233,6 +241,21 @@ TEST(GdiPalette, TheDisplayKindIsChosenBeforeTheFirstWindowOrContext) {
     EXPECT_FALSE(windowed.ChooseKind(DisplayKind::kPalette8));
 }
 
+// Before any realization the free entries show what Wine's 8-bit display
+// shows (two cubes and greys); the true-colour display shows zeros there.
+TEST(GdiPalette, FreeEntriesStartAsWinesDisplayShowsThem) {
+    const std::pair<std::uint32_t, std::uint32_t> cases[] = {
+        {10, 0x653F3F}, {11, 0x8B3F3F}, {16, 0x655F3F}, {95, 0x8B3F8B},  {96, 0x000055}, {97, 0x0000AA},
+        {151, 0xFFFFAA}, {152, 0x151515}, {158, 0xD5D5D5}, {159, 0x000000}, {160, 0xB13F8B}, {245, 0xD73FD7},
+    };
+    GdiEngine palette8(DisplayKind::kPalette8);
+    GdiEngine trueColour(DisplayKind::kTrueColour);
+    for (const auto& [index, colour] : cases) {
+        EXPECT_EQ(SystemColour(palette8, index), colour) << index;
+        EXPECT_EQ(SystemColour(trueColour, index), 0u) << index;
+    }
+}
+
 TEST(GdiPalette, DeviceCapsOfBothKinds) {
     struct Case {
         int index;
@@ -241,7 +264,7 @@ TEST(GdiPalette, DeviceCapsOfBothKinds) {
     };
     const Case cases[] = {
         {gdi::kBitsPixel, 32, 8},   {gdi::kPlanes, 1, 1},           {gdi::kRasterCaps, 0, 0x100},
-        {gdi::kSizePalette, 0, 256}, {gdi::kNumReserved, 0, 20},    {gdi::kNumColors, -1, 20},
+        {gdi::kSizePalette, 0, 256}, {gdi::kNumReserved, 20, 20},   {gdi::kNumColors, -1, 20},
         {gdi::kHorzRes, 640, 640},  {gdi::kVertRes, 480, 480},
     };
     GdiEngine trueColour(DisplayKind::kTrueColour);

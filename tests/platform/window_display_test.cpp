@@ -7,6 +7,7 @@
 
 #include "platform/posix/display/posix_display.h"
 #include "platform/posix/display/process_display.h"
+#include "platform/posix/display/window_redraw.h"
 #include "platform/posix/window/window_constants.h"
 #include "platform/posix/window/window_manager.h"
 #include "gdi_test_support.h"
@@ -81,6 +82,46 @@ TEST_F(WindowDisplay, RedrawWindowInvalidatesThroughTheWindowManager) {
 
     ASSERT_TRUE(manager_.DestroyWindow(window));
     EXPECT_FALSE(display.RedrawWindow(Display(window), 0x85));
+}
+
+// RDW_ALLCHILDREN reaches every descendant, for the part of the area it
+// covers; without it the children keep what they had.
+TEST_F(WindowDisplay, RedrawWindowWithAllChildrenInvalidatesTheChildrenToo) {
+    PosixDisplay display(ProcessDisplay());
+    const WindowHandle parent = Create(20, 20);
+    ASSERT_NE(parent, 0u);
+    const WindowHandle child =
+        manager_.CreateWindowEx(0, "WindowDisplay", "", ws::kVisible | ws::kChild, 4, 5, 6, 6, parent, 0, 0, nullptr);
+    const WindowHandle grandchild =
+        manager_.CreateWindowEx(0, "WindowDisplay", "", ws::kVisible | ws::kChild, 1, 1, 2, 2, child, 0, 0, nullptr);
+    ASSERT_NE(child, 0u);
+    ASSERT_NE(grandchild, 0u);
+    for (const WindowHandle w : {parent, child, grandchild}) manager_.ValidateRect(w, nullptr);
+
+    EXPECT_TRUE(RedrawWindow(parent, nullptr, kRedrawInvalidate));
+    EXPECT_TRUE(manager_.GetUpdateRect(parent, nullptr, false));
+    EXPECT_FALSE(manager_.GetUpdateRect(child, nullptr, false));
+    manager_.ValidateRect(parent, nullptr);
+
+    EXPECT_TRUE(display.RedrawWindow(Display(parent), 0x85));  // RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN
+    Rect update;
+    ASSERT_TRUE(manager_.GetUpdateRect(child, &update, false));
+    EXPECT_EQ(update, (Rect{0, 0, 6, 6}));
+    ASSERT_TRUE(manager_.GetUpdateRect(grandchild, &update, false));
+    EXPECT_EQ(update, (Rect{0, 0, 2, 2}));
+
+    // A part of the parent: each child gets what of it lies over it.
+    for (const WindowHandle w : {parent, child, grandchild}) manager_.ValidateRect(w, nullptr);
+    const Rect part{0, 0, 6, 7};
+    EXPECT_TRUE(RedrawWindow(parent, &part, kRedrawInvalidate | kRedrawAllChildren));
+    ASSERT_TRUE(manager_.GetUpdateRect(child, &update, false));
+    EXPECT_EQ(update, (Rect{0, 0, 2, 2}));
+    ASSERT_TRUE(manager_.GetUpdateRect(grandchild, &update, false));
+    EXPECT_EQ(update, (Rect{0, 0, 1, 1}));
+
+    EXPECT_TRUE(RedrawWindow(parent, nullptr, kRedrawValidate | kRedrawAllChildren));
+    for (const WindowHandle w : {parent, child, grandchild}) EXPECT_FALSE(manager_.GetUpdateRect(w, nullptr, false));
+    ASSERT_TRUE(manager_.DestroyWindow(parent));
 }
 
 }  // namespace

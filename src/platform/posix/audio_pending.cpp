@@ -3,7 +3,6 @@
 // device, so the players switch themselves off.
 #include <cstdio>
 
-#include <cstddef>  // midi_stream_output.h uses std::byte without including it
 #include "platform/midi_stream_output.h"
 #include "platform/mm_result.h"
 #include "platform/wave_output.h"

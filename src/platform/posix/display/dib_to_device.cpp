@@ -28,10 +28,66 @@ Surface IndexSurface(std::int32_t width, std::int32_t height) {
     return surface;
 }
 
+// The colour-table entry `i` of a measured DIB as 0x00RRGGBB; black past the
+// stored table.
+Rgb TableColour(const DibMeasure& dib, std::span<const std::byte> info, std::uint32_t i) {
+    if (i >= dib.colourCount) return 0;
+    const std::byte* entry = info.data() + dib.headerSize + dib.masksSize + std::size_t(i) * dib.colourEntrySize;
+    return std::to_integer<Rgb>(entry[2]) << 16 | std::to_integer<Rgb>(entry[1]) << 8 | std::to_integer<Rgb>(entry[0]);
+}
+
+// Uncompressed 8-bit DIBs, the common case, go row by row from the stored
+// bits through a 256-entry table of display values straight into the
+// surface: no decoded picture in between, no per-pixel conversion call.
+// nullopt when the DIB is of another kind (or does not fit its bits: the
+// decoder then refuses it as well).
+template <typename Value>
+std::optional<Surface> Direct8(const DibMeasure& dib, std::span<const std::byte> bits,
+                               const std::array<Value, 256>& lookup, PixelFormat format) {
+    const std::int32_t rows = dib.height < 0 ? -dib.height : dib.height;
+    const std::size_t stride = (std::size_t(dib.width) + 3) / 4 * 4;
+    if (dib.pixelBytes > bits.size() || std::uint64_t(stride) * std::uint64_t(rows) > bits.size()) return std::nullopt;
+    std::optional<Surface> surface = MakeUnfilledSurface(dib.width, rows, format);
+    if (!surface) return std::nullopt;
+    const std::size_t width = std::size_t(dib.width);
+    const std::size_t used = width * sizeof(Value);
+    for (std::int32_t y = 0; y < rows; ++y) {
+        const std::int32_t stored = dib.height < 0 ? y : rows - 1 - y;
+        const auto* from = reinterpret_cast<const std::uint8_t*>(bits.data()) + std::size_t(stored) * stride;
+        std::byte* to = surface->Row(y);
+        std::size_t x = 0;
+        // Four at a time: the look-ups are independent and the stores merge.
+        for (; x + 4 <= width; x += 4) {
+            const std::array<Value, 4> four = {lookup[from[x]], lookup[from[x + 1]], lookup[from[x + 2]],
+                                               lookup[from[x + 3]]};
+            std::memcpy(to + x * sizeof(Value), four.data(), sizeof four);
+        }
+        for (; x < width; ++x) std::memcpy(to + x * sizeof(Value), &lookup[from[x]], sizeof(Value));
+        std::memset(to + used, 0, surface->stride - used);  // the row's padding
+    }
+    return surface;
+}
+
+bool Uncompressed8(const std::optional<DibMeasure>& dib) {
+    return dib && dib->bitCount == 8 && dib->compression == DibCompression::kRgb;
+}
+
 }  // namespace
 
 std::optional<Surface> DibToDevice(std::span<const std::byte> info, std::span<const std::byte> bits,
                                    const IndexOfColour& toIndex) {
+    if (const std::optional<DibMeasure> dib = MeasureDib(info.data(), info.size()); Uncompressed8(dib)) {
+        if (!toIndex) {
+            std::array<std::uint32_t, 256> lookup{};
+            for (std::uint32_t i = 0; i < lookup.size(); ++i) lookup[i] = TableColour(*dib, info, i);
+            return Direct8(*dib, bits, lookup, PixelFormat::kRgb32);
+        }
+        std::array<std::uint8_t, 256> lookup{};
+        for (std::uint32_t i = 0; i < lookup.size(); ++i) lookup[i] = toIndex(TableColour(*dib, info, i));
+        std::optional<Surface> surface = Direct8(*dib, bits, lookup, PixelFormat::kIndex8);
+        if (surface) surface->systemIndices = true;
+        return surface;
+    }
     if (!toIndex) {
         // A palettized DIB goes through its colour table straight into the
         // surface, with no full-size picture in between.

@@ -180,7 +180,8 @@ std::uint32_t GdiEngine::GetSystemPaletteEntries(std::uint32_t start, std::span<
         const Rgb c = shown ? system_.Colour(index) : 0;
         out[i] = {std::uint8_t(c >> 16), std::uint8_t(c >> 8), std::uint8_t(c), 0};
     }
-    return count;
+    // A display without a palette fills the entries but counts none, as GDI does.
+    return kind_ == DisplayKind::kPalette8 ? count : 0;
 }
 
 // Objects.
@@ -264,7 +265,7 @@ int GdiEngine::GetDeviceCaps(DeviceContext dc, int index) {
         case gdi::kNumColors: return palette ? int(kStaticColourCount) : -1;
         case gdi::kRasterCaps: return palette ? gdi::kRcPalette : 0;
         case gdi::kSizePalette: return palette ? int(kSystemPaletteSize) : 0;
-        case gdi::kNumReserved: return palette ? int(kStaticColourCount) : 0;
+        case gdi::kNumReserved: return int(kStaticColourCount);
         default: return 0;
     }
 }

@@ -8,8 +8,10 @@
 //
 // Where Windows leaves room, the engine decides:
 // - Palette realization follows the rules of system_palette.h. On the true
-//   colour display RealizePalette returns 0 and GetSystemPaletteEntries gives
-//   the 20 static colours at 0-9 and 246-255 and zeros between.
+//   colour display RealizePalette returns 0 and GetSystemPaletteEntries fills
+//   in the 20 static colours at 0-9 and 246-255 and zeros between, and
+//   returns 0, as GDI does on a display without a palette; NUMRESERVED is 20
+//   on both displays.
 // - Realizing the stock palette maps its colours onto the static entries and
 //   touches nothing else. A memory device context realizes in the background.
 // - An object deleted while a device context holds it selected loses its

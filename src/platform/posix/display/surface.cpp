@@ -1,5 +1,6 @@
 #include "platform/posix/display/surface.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/posix/display/dib_decoder.h"
@@ -59,8 +60,7 @@ bool Surface::SameValuesAs(const Surface& other) const {
     return systemIndices == other.systemIndices && (systemIndices || table == other.table);
 }
 
-std::optional<Surface> MakeSurface(std::int32_t width, std::int32_t height, PixelFormat format,
-                                   bool bottomUp) {
+std::optional<Surface> MakeUnfilledSurface(std::int32_t width, std::int32_t height, PixelFormat format) {
     if (width <= 0 || height <= 0 || std::uint64_t(width) * std::uint64_t(height) > kMaxDibPixels) {
         return std::nullopt;
     }
@@ -68,9 +68,17 @@ std::optional<Surface> MakeSurface(std::int32_t width, std::int32_t height, Pixe
     surface.width = width;
     surface.height = height;
     surface.format = format;
-    surface.bottomUp = bottomUp;
     surface.stride = (std::size_t(width) * surface.BytesPerPixel() + 3) / 4 * 4;
-    surface.bytes.assign(surface.stride * std::size_t(height), std::byte{0});
+    surface.bytes.resize(surface.stride * std::size_t(height));
+    return surface;
+}
+
+std::optional<Surface> MakeSurface(std::int32_t width, std::int32_t height, PixelFormat format,
+                                   bool bottomUp) {
+    std::optional<Surface> surface = MakeUnfilledSurface(width, height, format);
+    if (!surface) return std::nullopt;
+    surface->bottomUp = bottomUp;
+    std::fill(surface->bytes.begin(), surface->bytes.end(), std::byte{0});
     return surface;
 }
 

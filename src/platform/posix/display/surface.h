@@ -6,7 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <memory>
+#include <new>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "platform/posix/display/colour.h"
@@ -20,6 +23,29 @@ enum class PixelFormat : std::uint8_t {
     kRgb32,   // four bytes: blue, green, red, unused; the value is 0xXXRRGGBB
 };
 
+// An allocator whose value-less construction leaves the bytes as they are,
+// so that a surface about to be written whole is not zero-filled first.
+template <typename T>
+struct UnfilledAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = UnfilledAllocator<U>;
+    };
+    UnfilledAllocator() = default;
+    template <typename U>
+    UnfilledAllocator(const UnfilledAllocator<U>&) noexcept {}
+    template <typename U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
+using SurfaceBytes = std::vector<std::byte, UnfilledAllocator<std::byte>>;
+
 struct Surface {
     std::int32_t width = 0;
     std::int32_t height = 0;
@@ -27,7 +53,7 @@ struct Surface {
     bool systemIndices = false;  // kIndex8 values are system palette entries
     bool bottomUp = false;       // the first stored row is the bottom one
     std::size_t stride = 0;      // bytes a stored row, a multiple of 4
-    std::vector<std::byte> bytes;
+    SurfaceBytes bytes;
     std::vector<Rgb> table;      // the colours of kIndex8 (not system) and kMono values
 
     std::size_t BytesPerPixel() const;
@@ -51,5 +77,8 @@ private:
 // than a decoded DIB may have).
 std::optional<Surface> MakeSurface(std::int32_t width, std::int32_t height, PixelFormat format,
                                    bool bottomUp = false);
+// The same with its bytes left unset: for a caller that writes every byte of
+// every row (row padding included) before anything reads them.
+std::optional<Surface> MakeUnfilledSurface(std::int32_t width, std::int32_t height, PixelFormat format);
 
 }  // namespace doz::platform::posix

@@ -10,7 +10,39 @@ const std::array<Rgb, kStaticColourCount> kStaticColours = {
     RgbOf(0, 0, 255),     RgbOf(255, 0, 255),   RgbOf(0, 255, 255),   RgbOf(255, 255, 255),
 };
 
+namespace {
+
+// What a free entry shows before any palette claims it, as Wine's display
+// shows it on a fresh 8-bit X screen (so that the two builds dump the same
+// system palette): 10-95 and 160-245 run through a cube of 6 reds (fastest),
+// 7 greens and 5 blues from its second colour on; 96-151 hold a cube of 4
+// levels per channel without its eight corners, 152-158 greys, 159 black.
+// Unlike Wine, every one of these 236 entries can be claimed.
+Rgb InitialFreeColour(std::uint32_t index) {
+    static constexpr std::array<std::uint8_t, 6> kReds = {0x3F, 0x65, 0x8B, 0xB1, 0xD7, 0xFD};
+    static constexpr std::array<std::uint8_t, 7> kGreens = {0x3F, 0x5F, 0x7F, 0x9F, 0xBF, 0xDF, 0xFF};
+    static constexpr std::array<std::uint8_t, 5> kBlues = {0x3F, 0x65, 0x8B, 0xB1, 0xD7};
+    static constexpr std::array<std::uint8_t, 4> kLevels = {0x00, 0x55, 0xAA, 0xFF};
+    static constexpr std::array<std::uint8_t, 7> kGreys = {0x15, 0x2A, 0x40, 0x6A, 0x95, 0xBF, 0xD5};
+    if (index < 96 || index >= 160) {
+        const std::uint32_t n = index < 96 ? index - 9 : index - 73;
+        return RgbOf(kReds[n % 6], kGreens[n / 6 % 7], kBlues[n / 42]);
+    }
+    if (index >= 152) return index == 159 ? 0 : RgbOf(kGreys[index - 152], kGreys[index - 152], kGreys[index - 152]);
+    std::uint32_t n = 0;
+    for (std::uint32_t c = 0; c < 64; ++c) {
+        const std::uint32_t r = c / 16, g = c / 4 % 4, b = c % 4;
+        const bool corner = (r == 0 || r == 3) && (g == 0 || g == 3) && (b == 0 || b == 3);
+        if (corner) continue;
+        if (n++ == index - 96) return RgbOf(kLevels[r], kLevels[g], kLevels[b]);
+    }
+    return 0;
+}
+
+}  // namespace
+
 SystemPalette::SystemPalette() {
+    for (std::uint32_t i = kFirstFreeEntry; i <= kLastFreeEntry; ++i) entries_[i].colour = InitialFreeColour(i);
     for (std::uint32_t i = 0; i < kStaticColourCount; ++i) {
         entries_[StaticEntryIndex(i)] = {kStaticColours[i], State::kStatic, 0};
     }

@@ -1,9 +1,9 @@
 // RedrawWindow over the window manager, which keeps every window's update
 // rectangle: RDW_INVALIDATE adds to it (so that WM_PAINT follows),
 // RDW_VALIDATE takes from it, RDW_UPDATENOW sends WM_PAINT at once when
-// something needs painting. Child windows are not invalidated with their
-// parent (RDW_ALLCHILDREN changes nothing): a window here has no clipping
-// region, and its parent's painting reaches it.
+// something needs painting. With RDW_ALLCHILDREN the same is done to every
+// descendant, for the part of the area that it covers (children after their
+// parent), as Windows does.
 #pragma once
 
 #include <cstdint>

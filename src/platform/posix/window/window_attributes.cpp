@@ -58,6 +58,12 @@ WindowHandle WindowManager::GetParent(WindowHandle window) const {
     return record->parent;
 }
 
+std::vector<WindowHandle> WindowManager::GetChildren(WindowHandle window) const {
+    std::lock_guard lock(mutex_);
+    const WindowRecord* record = Find(window);
+    return record ? record->children : std::vector<WindowHandle>{};
+}
+
 ThreadId WindowManager::GetWindowThreadId(WindowHandle window) const {
     std::lock_guard lock(mutex_);
     const WindowRecord* record = FindOrRefuse(window);

@@ -107,6 +107,8 @@ public:
     // Whether the window was visible before; SW_HIDE hides, anything else shows.
     bool ShowWindow(WindowHandle window, std::int32_t command);
     WindowHandle GetParent(WindowHandle window) const;
+    // The direct children, in creation order; empty for a window not there.
+    std::vector<WindowHandle> GetChildren(WindowHandle window) const;
     ThreadId GetWindowThreadId(WindowHandle window) const;
     // GWLP_USERDATA, GWLP_WNDPROC and GWLP_ID can be read and written;
     // GWL_STYLE, GWL_EXSTYLE and GWLP_HWNDPARENT read. Others fail with

@@ -1,0 +1,42 @@
+# Fails unless every system function that the Win32 backend library calls
+# is on the list of functions the DLL may import (ALLOWED, "dll function"
+# lines), so the list holds before the DLL comes to call them.
+#   cmake -DNM=... -DLIBRARY=... -DALLOWED=... -P check_backend_imports.cmake
+cmake_minimum_required(VERSION 3.25)
+execute_process(COMMAND ${NM} -u ${LIBRARY} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "nm failed on ${LIBRARY}")
+endif()
+string(REPLACE "\n" ";" lines "${dump}")
+set(called "")
+foreach(line IN LISTS lines)
+  # The import slot of a __stdcall function: __imp__Name@bytes.
+  if(line MATCHES "U __imp__([A-Za-z0-9_]+)(@[0-9]+)?$")
+    list(APPEND called "${CMAKE_MATCH_1}")
+  endif()
+endforeach()
+list(REMOVE_DUPLICATES called)
+if(NOT called)
+  message(FATAL_ERROR "no imported functions found in ${LIBRARY}")
+endif()
+
+file(STRINGS "${ALLOWED}" allowed_lines)
+set(allowed "")
+foreach(line IN LISTS allowed_lines)
+  if(line MATCHES "^[^# \t]+[ \t]+([^ \t]+)")
+    list(APPEND allowed "${CMAKE_MATCH_1}")
+  endif()
+endforeach()
+set(unlisted "")
+foreach(function IN LISTS called)
+  if(NOT function IN_LIST allowed)
+    list(APPEND unlisted "${function}")
+  endif()
+endforeach()
+if(unlisted)
+  list(JOIN unlisted "\n  " unlisted_text)
+  message(FATAL_ERROR "${LIBRARY} calls functions that are not known to exist on Windows 95 "
+                      "(not in ${ALLOWED}):\n  ${unlisted_text}")
+endif()
+list(LENGTH called count)
+message(STATUS "the backend calls ${count} system functions, all listed")
