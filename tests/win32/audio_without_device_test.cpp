@@ -81,12 +81,12 @@ TEST_F(WithoutSoundDevice, MidiPlaySucceedsAndSwitchesThePlayerOff) {
     EXPECT_EQ(ErrorText(), kEarlierText);
 }
 
-// Disabled: Wine 8 crashes here. A failed midiStreamOpen of the mapper leaves
-// its freed stream record in winmm's table of streams, and the next
-// midiStreamOpen of the process reads it (README.md beside this file). So
-// switching a player on again with its piece still asked for, or a second
-// player's first play, crashes the process once that memory is reused.
-TEST_F(WithoutSoundDevice, DISABLED_SwitchingOnAgainTriesTheDeviceAgainAndSwitchesOffAgain) {
+// A failed midiStreamOpen of Wine's mapper leaves its freed stream record in
+// winmm's table of streams, and a second midiStreamOpen of the process reads
+// it (README.md beside this file): switching a player on again with its piece
+// still asked for, or a second player's first play, crashed the process once
+// that memory was reused. The backend no longer asks the mapper again.
+TEST_F(WithoutSoundDevice, SwitchingOnAgainTriesTheDeviceAgainAndSwitchesOffAgain) {
     if (midiOutGetNumDevs() != 0) GTEST_SKIP() << "this machine has a MIDI device";
     game_.WriteMusic("THEME", Mds(3));
     HAMIDI music = MidiOpen(game_.Source(), 4);

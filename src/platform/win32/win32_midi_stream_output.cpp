@@ -37,12 +37,18 @@ HMIDIOUT AsOutput(MidiStreamHandle stream) { return reinterpret_cast<HMIDIOUT>(w
 std::uint32_t Win32MidiStreamOutput::Open(MidiStreamHandle& stream, std::uint32_t& deviceId,
                                           MidiStreamCallback callback,
                                           std::uintptr_t instance) {
+    const bool mapper = deviceId == kMidiMapper;
+    if (mapper && mapperWithoutPort_.load()) {
+        stream = kNoMidiStream;
+        return MIDIERR_INVALIDSETUP;
+    }
     HMIDISTRM native = nullptr;
     UINT device = deviceId;
     const MMRESULT result = ::midiStreamOpen(&native, &device, 1,
                                              reinterpret_cast<DWORD_PTR>(callback), instance,
                                              CALLBACK_FUNCTION);
     deviceId = device;
+    if (result == MIDIERR_INVALIDSETUP && mapper) mapperWithoutPort_.store(true);
     // Wine writes a handle value even when the open fails (0x8000 when it
     // has no MIDI device): a failed open leaves none behind.
     stream = result == MMSYSERR_NOERROR ? FromNative(native) : kNoMidiStream;

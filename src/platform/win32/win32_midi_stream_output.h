@@ -1,6 +1,8 @@
 // MIDI stream output over the real WINMM midiStream and midiOut calls.
 #pragma once
 
+#include <atomic>
+
 #include "platform/midi_stream_output.h"
 
 namespace doz::platform::win32 {
@@ -27,6 +29,14 @@ public:
     std::uint32_t Stop(MidiStreamHandle stream) override;
     std::uint32_t Close(MidiStreamHandle stream) override;
     std::uint32_t GetErrorText(std::uint32_t code, char* text, std::uint32_t size) override;
+
+private:
+    // Set once the MIDI mapper answered that it has no port to map to.
+    // Wine keeps the record of such a failed stream after freeing it and
+    // reads it at the next open, which can crash the process; the setup does
+    // not heal while the process runs, so later opens get the same answer
+    // without asking again.
+    std::atomic<bool> mapperWithoutPort_{false};
 };
 
 }  // namespace doz::platform::win32
