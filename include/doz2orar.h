@@ -18,6 +18,10 @@ extern "C" {
 typedef struct Vuv2Source_* HVUV2;
 /* An open image (a bitmap element). */
 typedef struct DibImage_* HADIB;
+/* A MIDI player (music elements, MDS files). */
+typedef struct MidiPlayer_* HAMIDI;
+/* A wave player (sound elements, RIFF WAVE files). */
+typedef struct WavePlayer_* HAWAVE;
 
 /* Opens the source at `path`: a packed archive ("vuv2") or a startup file.
  * A relative path is taken from the directory of the host executable. */
@@ -57,6 +61,47 @@ DOZ2ORAR_API SIZE DOZ2ORAR_CALL DibSize(HADIB image);
 /* Realizes the shared palette into `window` and makes the images follow it;
  * TRUE when system palette entries changed (the window is then redrawn). */
 DOZ2ORAR_API BOOL DOZ2ORAR_CALL PalChangePalette(HWND window, BOOL forceBackground);
+
+/* Music: MDS elements played through MIDI stream output, once or looping.
+ * Any thread may call these. A missing MIDI device is no failure: the player
+ * switches itself off (MidiIsEnabled then returns 0). */
+
+/* A player over `source` that queues at most `bufferLimit` stream buffers. */
+DOZ2ORAR_API HAMIDI DOZ2ORAR_CALL MidiOpen(HVUV2 source, DWORD bufferLimit);
+/* Stops and destroys the player; 1 (also for a null handle). */
+DOZ2ORAR_API int DOZ2ORAR_CALL MidiClose(HAMIDI player);
+/* Stops, then remembers music element `name` as the piece to play. */
+DOZ2ORAR_API int DOZ2ORAR_CALL MidiLoad(HAMIDI player, const char* name);
+/* Plays the piece from its start; `loop` not 0 starts it over at its end. */
+DOZ2ORAR_API int DOZ2ORAR_CALL MidiPlay(HAMIDI player, int loop);
+DOZ2ORAR_API int DOZ2ORAR_CALL MidiStop(HAMIDI player);
+/* Switches music on (1) or off (0); switching on plays a piece asked for. */
+DOZ2ORAR_API int DOZ2ORAR_CALL MidiEnable(HAMIDI player, int flag);
+/* 1 while a stream is open, else 0. */
+DOZ2ORAR_API int DOZ2ORAR_CALL MidiIsPlaying(HAMIDI player);
+/* The enable flag as held. */
+DOZ2ORAR_API int DOZ2ORAR_CALL MidiIsEnabled(HAMIDI player);
+
+/* Sounds: wave elements played through wave output in blocks of `blockSize`
+ * bytes, at most `blockLimit` queued. Call these on the thread that loaded
+ * the library: it serves the player's notices while it dispatches messages. */
+
+DOZ2ORAR_API HAWAVE DOZ2ORAR_CALL WaveOpen(HVUV2 source, DWORD blockSize, DWORD blockLimit);
+/* Stops the sound and destroys the player; 1 (also for a null handle). */
+DOZ2ORAR_API int DOZ2ORAR_CALL WaveClose(HAWAVE player);
+/* Stops the current sound, then plays wave element `name`. */
+DOZ2ORAR_API int DOZ2ORAR_CALL WavePlay(HAWAVE player, const char* name);
+/* Stops the sound and waits until it has ended. */
+DOZ2ORAR_API int DOZ2ORAR_CALL WaveStop(HAWAVE player);
+/* Waits until the sound ends, dispatching the thread's messages meanwhile;
+ * returns early (posting it again) when the quit message comes. */
+DOZ2ORAR_API int DOZ2ORAR_CALL WaveWait(HAWAVE player);
+/* Switches sound on (1) or off (0, which stops a sound playing). */
+DOZ2ORAR_API int DOZ2ORAR_CALL WaveEnable(HAWAVE player, int flag);
+/* 1 while a sound plays, else 0. */
+DOZ2ORAR_API int DOZ2ORAR_CALL WaveIsPlaying(HAWAVE player);
+/* The enable flag as held. */
+DOZ2ORAR_API int DOZ2ORAR_CALL WaveIsEnabled(HAWAVE player);
 
 #if !defined(_WIN32)
 /* Native hosts: the library's own display, on which the windows of

@@ -17,7 +17,8 @@ build=${FUZZ_BUILD_DIR:-$root/build/fuzz}
 
 cd "$root"
 cmake --preset fuzz -B "$build"
-cmake --build "$build" -j 2 --target doz_archive_fuzzer doz_startup_fuzzer doz_dib_fuzzer doz_bitmap_element_fuzzer doz_midi_convert_fuzzer doz_fuzz_seeds
+cmake --build "$build" -j 2 --target doz_archive_fuzzer doz_startup_fuzzer doz_dib_fuzzer doz_bitmap_element_fuzzer doz_midi_convert_fuzzer doz_fuzz_seeds \
+  doz_audio_element_fuzzer
 
 corpus=$build/fuzz-corpus
 artifacts=$build/fuzz-artifacts
@@ -30,11 +31,17 @@ for seed in /usr/share/games/openttd/baseset/openmsx/coconut_run2.mid \
   if [ -f "$seed" ]; then cp "$seed" "$corpus/midi_convert/"; fi
 done
 
+# The audio elements start from the sample sound and music.
+mkdir -p "$corpus/audio_element"
+for seed in "$root"/samples/midi/*.mds "$root"/samples/wave/*.wav; do
+  if [ -f "$seed" ]; then cp "$seed" "$corpus/audio_element/"; fi
+done
+
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:${ASAN_OPTIONS:-}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
 
 status=0
-for target in archive startup dib bitmap_element midi_convert; do
+for target in archive startup dib bitmap_element midi_convert audio_element; do
   echo "=== doz_${target}_fuzzer: ${seconds} s"
   if "$build/fuzz/doz_${target}_fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
        -print_final_stats=1 -artifact_prefix="$artifacts/${target}-" "$corpus/$target"; then

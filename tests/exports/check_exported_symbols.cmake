@@ -29,6 +29,9 @@ set(expected DibBeginPaint DibClose DibEndPaint DibOpen DibPaint DibSize PalChan
     doz_ValidateRect)
 # The native sound output's own calls.
 list(APPEND expected doz_ChooseSoundFont doz_ChooseSoundOutput doz_FinishSoundOutput doz_GetRecordedSound)
+# The audio families.
+list(APPEND expected MidiClose MidiEnable MidiIsEnabled MidiIsPlaying MidiLoad MidiOpen MidiPlay
+     MidiStop WaveClose WaveEnable WaveIsEnabled WaveIsPlaying WaveOpen WavePlay WaveStop WaveWait)
 list(SORT expected)
 if(NOT found STREQUAL expected)
   message(FATAL_ERROR "exported: ${found}\nexpected: ${expected}")

@@ -29,6 +29,12 @@ const ExportCase kExports[] = {
     {"Vuv2Open", 7, 4},         {"DibBeginPaint", 8, 8},    {"DibClose", 9, 4},
     {"DibEndPaint", 10, 4},     {"DibOpen", 11, 8},         {"DibPaint", 12, 20},
     {"DibSize", 13, 4},         {"PalChangePalette", 22, 8},
+    {"MidiClose", 14, 4},       {"MidiEnable", 15, 8},      {"MidiIsEnabled", 16, 4},
+    {"MidiIsPlaying", 17, 4},   {"MidiLoad", 18, 8},        {"MidiOpen", 19, 8},
+    {"MidiPlay", 20, 8},        {"MidiStop", 21, 4},        {"WaveClose", 23, 4},
+    {"WaveEnable", 24, 8},      {"WaveIsEnabled", 25, 4},   {"WaveIsPlaying", 26, 4},
+    {"WaveOpen", 27, 12},       {"WavePlay", 28, 8},        {"WaveStop", 29, 4},
+    {"WaveWait", 30, 4},
 };
 
 WORD HighestOrdinal() {
@@ -144,6 +150,22 @@ TEST(ExportTable, ImportLibraryBindsTheDecoratedSymbolsToThePlainExports) {
         {"DibPaint", Address(&DibPaint)},
         {"DibSize", Address(&DibSize)},
         {"PalChangePalette", Address(&PalChangePalette)},
+        {"MidiClose", Address(&MidiClose)},
+        {"MidiEnable", Address(&MidiEnable)},
+        {"MidiIsEnabled", Address(&MidiIsEnabled)},
+        {"MidiIsPlaying", Address(&MidiIsPlaying)},
+        {"MidiLoad", Address(&MidiLoad)},
+        {"MidiOpen", Address(&MidiOpen)},
+        {"MidiPlay", Address(&MidiPlay)},
+        {"MidiStop", Address(&MidiStop)},
+        {"WaveClose", Address(&WaveClose)},
+        {"WaveEnable", Address(&WaveEnable)},
+        {"WaveIsEnabled", Address(&WaveIsEnabled)},
+        {"WaveIsPlaying", Address(&WaveIsPlaying)},
+        {"WaveOpen", Address(&WaveOpen)},
+        {"WavePlay", Address(&WavePlay)},
+        {"WaveStop", Address(&WaveStop)},
+        {"WaveWait", Address(&WaveWait)},
     };
     for (const auto& b : bound) EXPECT_EQ(b.imported, Address(GetProcAddress(dll.Get(), b.name))) << b.name;
 }
@@ -207,6 +229,22 @@ TEST(ExportTable, EveryExportRemovesItsArguments) {
         {"DibEndPaint", {0}},                         // fails
         {"DibSize", {0}},                             // fails: 0 x 0 in EDX:EAX
         {"PalChangePalette", {0, FALSE}},
+        {"MidiOpen", {0, 2}},          // fails
+        {"MidiClose", {0}},
+        {"MidiEnable", {0, 1}},        // fails
+        {"MidiIsEnabled", {0}},        // fails
+        {"MidiIsPlaying", {0}},        // fails
+        {"MidiLoad", {0, Word(kOpen)}},  // fails
+        {"MidiPlay", {0, 1}},          // fails
+        {"MidiStop", {0}},             // fails
+        {"WaveOpen", {0, 4096, 2}},    // fails
+        {"WaveClose", {0}},
+        {"WaveEnable", {0, 1}},        // fails
+        {"WaveIsEnabled", {0}},        // fails
+        {"WaveIsPlaying", {0}},        // fails
+        {"WavePlay", {0, Word(kOpen)}},  // fails
+        {"WaveStop", {0}},             // fails
+        {"WaveWait", {0}},             // fails
         {"Vuv2Close", {source}},
         {"Vuv2Close", {0}},
     };
