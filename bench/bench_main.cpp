@@ -60,6 +60,8 @@ std::vector<Comparison> Comparisons() {
          "BM_MixFourVoices/44100/real_time", "BM_PlainMixLoop/real_time", Measure::kCost, 0},
         {"mixing 4 wave voices, 22,050 Hz resampled / plain convert-and-add loop (cost)",
          "BM_MixFourVoices/22050/real_time", "BM_PlainMixLoop/real_time", Measure::kCost, 0},
+        {"MIDI render of 20 s through the stream engine / FluidSynth fed by hand (cost)",
+         "BM_MidiRenderThroughEngine/real_time", "BM_MidiRenderFluidSynthDirect/real_time", Measure::kCost, 1.2},
     };
 }
 
