@@ -100,10 +100,18 @@ SoundRequest CheckSoundRequest(const ToolContext& context, const SoundOptions& o
                                                   : options.soundFont;
     if (request.type == doz::archive::kMidiType) {
         // Checked here: the synthesizer would only switch the music off.
+        InputFile font;
         try {
-            InspectInput(request.soundFont);
+            font = InspectInput(request.soundFont, 12);
         } catch (const ToolError& error) {
             throw ToolError(std::string("SoundFont ") + error.what());
+        }
+        // FluidSynth reads SF2 ("sfbk") and DLS files; anything else it
+        // would refuse with messages of its own.
+        const std::string head(reinterpret_cast<const char*>(font.head.data()), font.head.size());
+        if (head.size() < 12 || !head.starts_with("RIFF") ||
+            (head.substr(8, 4) != "sfbk" && head.substr(8, 4) != "DLS ")) {
+            throw ToolError("SoundFont " + ShowUtf8(request.soundFont) + ": is no SoundFont (SF2 or DLS file)");
         }
     }
     return request;
