@@ -17,8 +17,8 @@ build=${FUZZ_BUILD_DIR:-$root/build/fuzz}
 
 cd "$root"
 cmake --preset fuzz -B "$build"
-cmake --build "$build" -j 2 --target doz_archive_fuzzer doz_startup_fuzzer doz_dib_fuzzer doz_bitmap_element_fuzzer doz_midi_convert_fuzzer doz_fuzz_seeds \
-  doz_audio_element_fuzzer doz_midi_stream_fuzzer
+cmake --build "$build" -j 2 --target doz_archive_fuzzer doz_startup_fuzzer doz_dib_fuzzer doz_bitmap_element_fuzzer doz_midi_convert_fuzzer doz_midi_stream_fuzzer doz_fuzz_seeds \
+  doz_audio_element_fuzzer
 
 corpus=$build/fuzz-corpus
 artifacts=$build/fuzz-artifacts
@@ -29,12 +29,6 @@ mkdir -p "$corpus/midi_convert"
 for seed in /usr/share/games/openttd/baseset/openmsx/coconut_run2.mid \
             /usr/share/games/openttd/baseset/openmsx/train_filled_with_cash.mid "$root/samples/midi/THEME.mds"; do
   if [ -f "$seed" ]; then cp "$seed" "$corpus/midi_convert/"; fi
-done
-
-# The audio elements start from the sample sound and music.
-mkdir -p "$corpus/audio_element"
-for seed in "$root"/samples/midi/*.mds "$root"/samples/wave/*.wav; do
-  if [ -f "$seed" ]; then cp "$seed" "$corpus/audio_element/"; fi
 done
 
 # The MIDI stream engine starts from the records of the sample element.
@@ -53,12 +47,17 @@ events = events[:len(events) // 12 * 12]
 open(sys.argv[2], "wb").write(struct.pack("<H", 96) + bytes([len(events) // 12 << 2]) + events)
 PY
 fi
+# The audio elements start from the sample sound and music.
+mkdir -p "$corpus/audio_element"
+for seed in "$root"/samples/midi/*.mds "$root"/samples/wave/*.wav; do
+  if [ -f "$seed" ]; then cp "$seed" "$corpus/audio_element/"; fi
+done
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:${ASAN_OPTIONS:-}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
 
 status=0
-for target in archive startup dib bitmap_element midi_convert audio_element midi_stream; do
+for target in archive startup dib bitmap_element midi_convert midi_stream audio_element; do
   echo "=== doz_${target}_fuzzer: ${seconds} s"
   if "$build/fuzz/doz_${target}_fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
        -print_final_stats=1 -artifact_prefix="$artifacts/${target}-" "$corpus/$target"; then

@@ -1,6 +1,5 @@
 // The Midi and Wave functions as a host calls them from the shared library,
-// over a startup-file source and the build's outputs (natively, until the
-// sound layer is there: no device).
+// over a startup-file source and the build's own outputs.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -31,8 +30,9 @@ protected:
         avi.form = "AVI ";
         dir.Write("WAV/MOVIE.wav", doz::test::WaveFile(avi));
         dir.Write("MDS/BGM1.mds", doz::test::Mds(4));
-        const std::string startup = dir.WriteText(
-            "GAME.INI", "[Path]\r\nScenario=" + dir.Native("WAV") + "\r\nWave=" + dir.Native("WAV") + "\r\nMidi=" + dir.Native("MDS") + "\r\n");
+        const std::string startup =
+            dir.WriteText("GAME.INI", "[Path]\r\nScenario=" + dir.Native("WAV") + "\r\nWave=" +
+                                          dir.Native("WAV") + "\r\nMidi=" + dir.Native("MDS") + "\r\n");
         source = Vuv2Open(startup.c_str());
         ASSERT_NE(source, nullptr) << ErrorText();
     }
@@ -89,7 +89,9 @@ TEST_F(AudioExports, NullAndClosedHandlesAreRefusedWithTheFunctionsName) {
     EXPECT_EQ(ErrorText(), CP932("WaveIsEnabled: 不正なハンドルです"));
 }
 
-TEST_F(AudioExports, WithoutADeviceBothPlayersSwitchThemselvesOff) {
+// Whatever the machine has: a player either plays or, without a device,
+// switches itself off; stopping and closing work either way.
+TEST_F(AudioExports, PlayStopAndCloseWithOrWithoutADevice) {
     HAMIDI midi = MidiOpen(source, 2);
     HAWAVE wave = WaveOpen(source, 4096, 2);
     EXPECT_EQ(MidiIsEnabled(midi), 1);
@@ -97,13 +99,17 @@ TEST_F(AudioExports, WithoutADeviceBothPlayersSwitchThemselvesOff) {
     EXPECT_EQ(MidiLoad(midi, "BGM1"), 1);
     EXPECT_EQ(MidiPlay(midi, 1), 1);
     EXPECT_EQ(WavePlay(wave, "SE01"), 1);
-    EXPECT_EQ(MidiIsEnabled(midi), 0);
-    EXPECT_EQ(WaveIsEnabled(wave), 0);
-    EXPECT_EQ(MidiIsPlaying(midi), 0);
+    if (MidiIsEnabled(midi) == 0) {
+        EXPECT_EQ(MidiIsPlaying(midi), 0);
+    }
+    if (WaveIsEnabled(wave) == 0) {
+        EXPECT_EQ(WaveIsPlaying(wave), 0);
+    }
+    EXPECT_EQ(WaveStop(wave), 1);
     EXPECT_EQ(WaveIsPlaying(wave), 0);
     EXPECT_EQ(WaveWait(wave), 1);
     EXPECT_EQ(MidiStop(midi), 1);
-    EXPECT_EQ(WaveStop(wave), 1);
+    EXPECT_EQ(MidiIsPlaying(midi), 0);
     EXPECT_EQ(MidiEnable(midi, 1), 1);
     EXPECT_EQ(MidiIsEnabled(midi), 1);
     EXPECT_EQ(MidiClose(midi), 1);

@@ -54,6 +54,33 @@ void StreamPlayback::MixInto(std::span<float> mix, std::uint32_t sampleRate) {
     pulledFrames_ += frames;
 }
 
+std::uint64_t StreamPlayback::FramesReady(std::uint32_t sampleRate) {
+    (void)sampleRate;
+    std::lock_guard lock(mutex_);
+    if (!running_ || queue_.empty()) return 0;
+    // A copy of the clock walks the queued events as playing them would.
+    StreamClock clock = clock_;
+    std::uint64_t tick = tick_;
+    if (starved_) clock.HoldUntil(tick, streamFrame_);
+    std::uint64_t last = streamFrame_;
+    for (const QueuedBuffer& buffer : queue_) {
+        std::uint32_t cursor = buffer.cursor;
+        while (const auto event = ReadStreamEvent(buffer.bytes, cursor)) {
+            tick += event->delta;
+            if (event->type == kTempoEvent) clock.SetTempo(event->value, tick);
+            last = std::max(last, clock.FrameOf(tick));
+            cursor = event->next;
+        }
+    }
+    // Events due now are played by the next pull, which must not be empty.
+    return std::max<std::uint64_t>(last - streamFrame_, 1);
+}
+
+void StreamPlayback::SetWakeup(std::function<void()> wake) {
+    std::lock_guard lock(mutex_);
+    wake_ = std::move(wake);
+}
+
 std::optional<StreamEvent> StreamPlayback::NextEvent() {
     while (!queue_.empty()) {
         QueuedBuffer& buffer = queue_.front();
@@ -212,12 +239,14 @@ std::uint32_t StreamPlayback::Queue(MidiHeader* header) {
     }
     header->flags = (header->flags & ~kMidiHeaderDone) | kMidiHeaderInQueue | kMidiHeaderPrepared;
     queue_.push_back({header, std::span<const std::byte>(header->data, header->bytesRecorded), 0});
+    if (wake_) wake_();
     return kMmNoError;
 }
 
 void StreamPlayback::Restart() {
     std::lock_guard lock(mutex_);
     running_ = true;
+    if (wake_) wake_();
 }
 
 void StreamPlayback::Pause() {

@@ -7,11 +7,13 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <span>
 
 #include "platform/midi_stream_output.h"
+#include "platform/posix/audio/paced_source.h"
 #include "platform/posix/audio/pcm_source.h"
 #include "platform/posix/audio/sound_output.h"
 #include "platform/posix/midi/midi_synth.h"
@@ -31,12 +33,17 @@ struct NoticeTarget {
     void Post(std::uint32_t message, std::uintptr_t param1) const;
 };
 
-class StreamPlayback final : public audio::PcmSource {
+class StreamPlayback final : public audio::PcmSource, public audio::PacedSource {
 public:
     StreamPlayback(MidiSynth& synth, audio::SoundOutput& output, NoticeTarget notices,
                    std::uint32_t sampleRate);
 
     void MixInto(std::span<float> mix, std::uint32_t sampleRate) override;
+    // An output that renders faster than real time runs no further than the
+    // last event queued: past it the stream waits for the player's next
+    // buffer, which a real-time device would have had in time.
+    std::uint64_t FramesReady(std::uint32_t sampleRate) override;
+    void SetWakeup(std::function<void()> wake) override;
 
     // The calls of the stream, with their MMRESULT.
     std::uint32_t SetTimeDivision(std::uint32_t division);
@@ -74,6 +81,7 @@ private:
     bool IsPrepared(const MidiHeader* header) const;
 
     std::mutex mutex_;
+    std::function<void()> wake_;
     MidiSynth& synth_;
     audio::SoundOutput& output_;
     NoticeTarget notices_;
