@@ -47,19 +47,22 @@ void RenderMusic(const SoundRequest& request, doz::archive::ElementSource& sourc
     RequireStarted(player->IsEnabled() != 0, request, "WAV file output");
     // Every notice of the frames pulled is handled before the next pull: the
     // completion routine has refilled or closed the stream by then.
-    while (player->IsPlaying() != 0 && !output.Failure()) {
+    // A piece that would outlast what a WAV file holds stops there (and is
+    // refused at Commit) instead of rendering on for its whole length.
+    while (player->IsPlaying() != 0 && output.Accepting()) {
         output.Pump(kMusicPullFrames);
         engine->DrainNotices();
     }
     player->Stop();
 }
 
-void RenderSound(const SoundRequest& request, doz::archive::ElementSource& source) {
+void RenderSound(const SoundRequest& request, doz::archive::ElementSource& source,
+                 const WavRenderOutput& output) {
     doz::wnd::Application application(doz::platform::DefaultWindowing(), doz::platform::DefaultThreading());
     const auto player = MakeSoundPlayer(source, application);
     // Pass after pass: the output renders only while a sound plays, so the
     // passes follow each other without a gap.
-    for (std::uint32_t pass = 0; pass < request.loops; ++pass) {
+    for (std::uint32_t pass = 0; pass < request.loops && output.Accepting(); ++pass) {
         player->Play(request.name.c_str());
         RequireStarted(player->IsEnabled() != 0, request, "WAV file output");
         player->Wait();
@@ -98,7 +101,7 @@ int RunRender(ToolContext& context, const SoundOptions& options) {
     if (music) {
         RenderMusic(request, *element.source, *output);
     } else {
-        RenderSound(request, *element.source);
+        RenderSound(request, *element.source, *output);
     }
     output->Commit();
     const std::uint64_t frames = output->DataBytes() / 4;

@@ -72,7 +72,7 @@ std::optional<double> SoundSeconds(std::span<const std::byte> element) {
     for (std::size_t at = 12; at + 8 <= element.size();) {
         const std::uint32_t length = word(at + 4);
         const std::string tag(reinterpret_cast<const char*>(element.data() + at), 4);
-        if (tag == "fmt " && length >= 16 && at + 16 <= element.size()) byteRate = word(at + 16);
+        if (tag == "fmt " && length >= 16 && at + 20 <= element.size()) byteRate = word(at + 16);
         if (tag == "data") {
             if (byteRate == 0) return std::nullopt;
             const std::uint64_t bytes = std::min<std::uint64_t>(length, element.size() - at - 8);

@@ -68,6 +68,11 @@ std::optional<std::string> WavRenderOutput::Failure() const {
     return failure_;
 }
 
+bool WavRenderOutput::Accepting() const {
+    std::lock_guard lock(mutex_);
+    return !failure_ && !tooLarge_;
+}
+
 std::uint64_t WavRenderOutput::DataBytes() const {
     std::lock_guard lock(mutex_);
     return dataBytes_;

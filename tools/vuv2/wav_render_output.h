@@ -28,6 +28,9 @@ public:
     bool Finish() override;
     // The first write that failed, as a message ready for the terminal.
     std::optional<std::string> Failure() const;
+    // Whether samples are still taken: false after a failed write or once
+    // the file is as large as a WAV file can be (the caller then stops).
+    bool Accepting() const;
     std::uint64_t DataBytes() const;
     // Finish, then fills in the RIFF sizes and renames the file into place;
     // ToolError for a failed write or a file that would pass what RIFF sizes
