@@ -87,6 +87,7 @@ struct DueMessage {
 struct Piece {
     std::vector<std::byte> mds;
     std::vector<DueMessage> messages;
+    std::uint64_t endFrame = 0;  // the end of the piece
 };
 
 const Piece& ThePiece() {
@@ -112,13 +113,12 @@ const Piece& ThePiece() {
             p.messages.push_back({frame, {std::uint8_t(event.value), std::uint8_t(event.value >> 8),
                                           std::uint8_t(event.value >> 16)}});
         }
+        elapsed += (unsigned __int128)(smf.timeline.endTick - last) * tempo;
+        p.endFrame = std::uint64_t((2 * elapsed * kRate + denominator) / (2 * denominator));
         return p;
     }();
     return piece;
 }
-
-// Frames the library rendered for the piece, for the baseline to match.
-std::uint64_t gRenderedFrames = 0;
 
 void BM_RenderPieceThroughPlayer(benchmark::State& state) {
     const Piece& piece = ThePiece();
@@ -139,6 +139,7 @@ void BM_RenderPieceThroughPlayer(benchmark::State& state) {
         state.SkipWithError("no synthesizer");
         return;
     }
+    std::uint64_t rendered = 0;
     for (auto _ : state) {
         const std::uint64_t before = output.FramesRendered();
         player.Play(0);
@@ -146,9 +147,9 @@ void BM_RenderPieceThroughPlayer(benchmark::State& state) {
             output.Pump(kPull);
             engine.DrainNotices();
         }
-        gRenderedFrames = output.FramesRendered() - before;
+        rendered = output.FramesRendered() - before;
     }
-    state.counters["seconds_of_music"] = double(gRenderedFrames) / kRate;
+    state.counters["seconds_of_music"] = double(rendered) / kRate;
 }
 BENCHMARK(BM_RenderPieceThroughPlayer)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -172,9 +173,10 @@ void BM_RenderPieceFluidSynthDirect(benchmark::State& state) {
         state.SkipWithError("openttd-openmsx is missing");
         return;
     }
-    // As many frames as the library rendered (the piece's length when the
-    // other benchmark has not run yet).
-    const std::uint64_t frames = gRenderedFrames != 0 ? gRenderedFrames : std::uint64_t(68.0 * kRate);
+    // As many frames as the library renders: the piece, up to the end of
+    // the pull it ends in.
+    const std::uint64_t frames = (piece.endFrame / kPull + 1) * kPull;
+    state.counters["seconds_of_music"] = double(frames) / kRate;
     fluid_settings_t* settings = new_fluid_settings();
     fluid_settings_setnum(settings, "synth.sample-rate", kRate);
     fluid_settings_setint(settings, "synth.cpu-cores", 1);

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -220,6 +221,9 @@ TEST_F(Vuv2SoundTest, PlayEndsByItselfOrStopsCleanlyOnCtrlC) {
         for (std::string& argument : arguments) argv.push_back(argument.data());
         argv.push_back(nullptr);
         std::vector<std::string> environment{"SDL_AUDIODRIVER=dummy", "LC_ALL=C.UTF-8", "PATH=/usr/bin:/bin"};
+        if (const char* threads = std::getenv("OMP_NUM_THREADS"); threads != nullptr) {
+            environment.push_back(std::string("OMP_NUM_THREADS=") + threads);
+        }
         std::vector<char*> envp;
         for (std::string& variable : environment) envp.push_back(variable.data());
         envp.push_back(nullptr);
