@@ -1,7 +1,7 @@
 // What `vuv2 render` and `vuv2 play` cost:
 // - a whole piece (68 s of openttd-openmsx music) rendered as render does it:
 //   the MIDI player queues its records, the stream engine plays them through
-//   FluidSynth, the output is pulled by hand in pieces of 2,048 frames with
+//   FluidSynth, the output is pulled by hand in pieces of 1,024 frames with
 //   the completion routine's refills handled after each, and the mix becomes
 //   16-bit samples; against FluidSynth fed the same messages at the same
 //   frames by hand and converted the same way;
@@ -44,7 +44,7 @@ namespace audio = platform::posix::audio;
 constexpr const char* kPiece = "/usr/share/games/openttd/baseset/openmsx/coconut_run2.mid";
 constexpr const char* kSoundFont = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
 constexpr std::uint32_t kRate = 44100;
-constexpr std::uint64_t kPull = 2048;
+constexpr std::uint64_t kPull = audio::kRenderChunkFrames;
 
 class OneElementSource final : public archive::ElementSource {
 public:

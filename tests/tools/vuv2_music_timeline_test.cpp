@@ -83,7 +83,7 @@ void Add(NoteTimes& times, double seconds, bool on, int channel, int note, int v
         player.Play(0);
         if (player.IsEnabled() == 0) ::_exit(4);
         while (player.IsPlaying() != 0) {
-            recorder->Pump(2048);
+            recorder->Pump(audio::kRenderChunkFrames);
             engine->DrainNotices();
         }
         std::ofstream out(notes);

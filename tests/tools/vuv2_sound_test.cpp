@@ -165,12 +165,12 @@ TEST_F(Vuv2SoundTest, LoopsFollowEachOtherWithoutAGap) {
     EXPECT_TRUE(sound.data == three);
 
     // Music: the first pass of two is the piece played once, up to where a
-    // single render stops pulling (at most one pull of 2,048 frames past
+    // single render stops pulling (at most one pull of 1,024 frames past
     // its end).
     const Wav once = Render({archive, "m", "THEME"}, "theme.wav");
     const Wav twice = Render({archive, "m", "THEME", "--loops", "2"}, "theme2.wav");
-    ASSERT_GT(once.data.size(), 2048u * 4);
-    const std::size_t pass = once.data.size() - 2048 * 4;
+    ASSERT_GT(once.data.size(), 1024u * 4);
+    const std::size_t pass = once.data.size() - 1024 * 4;
     ASSERT_GT(twice.data.size(), 2 * pass);
     EXPECT_TRUE(std::equal(once.data.begin(), once.data.begin() + std::ptrdiff_t(pass), twice.data.begin()));
     EXPECT_LE(twice.data.size(), 2 * once.data.size());
@@ -191,7 +191,7 @@ TEST_F(Vuv2SoundTest, MusicRendersTheSameEveryTimeAtTheRateAsked) {
 
     const Wav half = Render({archive, "m", "THEME", "--rate", "22050"}, "half.wav");
     EXPECT_EQ(half.rate, 22050u);
-    EXPECT_NEAR(double(half.data.size()) * 2, double(first.data.size()), 2048.0 * 4 * 2);
+    EXPECT_NEAR(double(half.data.size()) * 2, double(first.data.size()), 1024.0 * 4 * 2);
 }
 
 TEST_F(Vuv2SoundTest, PlayEndsByItselfOrStopsCleanlyOnCtrlC) {

@@ -33,8 +33,12 @@ namespace {
 
 namespace audio = doz::platform::posix::audio;
 
-// Frames pulled between two looks at the stream (about 46 ms at 44,100 Hz).
-constexpr std::uint64_t kMusicPullFrames = 2048;
+// Frames pulled between two looks at the stream (about 23 ms at 44,100 Hz):
+// one chunk of the output, which mixes its sources in one step. A stream
+// that ends inside a larger pull would be closed by the completion routine
+// between two chunks of it, and what the rest of the pull holds would depend
+// on when.
+constexpr std::uint64_t kMusicPullFrames = audio::kRenderChunkFrames;
 
 void RenderMusic(const SoundRequest& request, doz::archive::ElementSource& source,
                  WavRenderOutput& output) {
