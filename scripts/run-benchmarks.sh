@@ -17,5 +17,9 @@ build=${BENCH_BUILD_DIR:-$root/build/bench}
 
 cd "$root"
 cmake --preset bench -B "$build"
-cmake --build "$build" -j 2 --target doz_bench
+cmake --build "$build" -j 2 --target doz_bench doz_midi_lateness
+# MIDI timing in real time (20 s of music at a device's pace), when the
+# music it plays is installed (openttd-openmsx).
+piece=/usr/share/games/openttd/baseset/openmsx/coconut_run2.mid
+if [ -f "$piece" ]; then "$build/bench/doz_midi_lateness" "$piece" 20 || true; fi
 exec "$build/bench/doz_bench" --benchmark_report_aggregates_only=true "$@"
