@@ -62,11 +62,15 @@ std::vector<Comparison> Comparisons() {
          "BM_MixFourVoices/22050/real_time", "BM_PlainMixLoop/real_time", Measure::kCost, 0},
         {"MIDI render of 20 s through the stream engine / FluidSynth fed by hand (cost)",
          "BM_MidiRenderThroughEngine/real_time", "BM_MidiRenderFluidSynthDirect/real_time", Measure::kCost, 1.2},
+        {"render of a 68 s piece through the MIDI player, as vuv2 render / FluidSynth fed by hand (cost)",
+         "BM_RenderPieceThroughPlayer/real_time", "BM_RenderPieceFluidSynthDirect/real_time", Measure::kCost, 1.2},
     };
 }
 
 std::vector<CounterCheck> Counters() {
-    return {{"index bytes per entry (100,000 entries)", "BM_OpenArchive100k/real_time", "index_bytes_per_entry", 64}};
+    return {{"index bytes per entry (100,000 entries)", "BM_OpenArchive100k/real_time", "index_bytes_per_entry", 64},
+            {"WaveWait on a real-time device: CPU of the waiting thread, % of the wait",
+             "BM_WaveWaitOnDevice/iterations:1/real_time", "wait_cpu_percent", 5}};
 }
 
 }  // namespace

@@ -19,6 +19,9 @@ using platform::WaveOutHandle;
 namespace audio = platform::posix::audio;
 
 constexpr std::uint32_t kSize = sizeof(WaveHeader);
+// WAVEHDR's size on the 32-bit system: what the wave player passes, and the
+// least the output takes.
+constexpr std::uint32_t kWin32HeaderSize = 32;
 
 // `frames` frames of distinct samples for the format.
 std::vector<std::byte> Samples(std::uint16_t channels, std::uint16_t bits, std::size_t frames) {
@@ -266,7 +269,7 @@ TEST_F(WaveOutputTest, HeadersFollowWindowsRulesForPreparingWritingAndUnpreparin
     EXPECT_EQ(waveOut_.Write(device, &block.header, kSize), platform::kWaveStillPlaying);
 
     EXPECT_EQ(waveOut_.PrepareHeader(device, nullptr, kSize), platform::kMmInvalidParameter);
-    EXPECT_EQ(waveOut_.Write(device, &block.header, kSize - 1), platform::kMmInvalidParameter);
+    EXPECT_EQ(waveOut_.Write(device, &block.header, kWin32HeaderSize - 1), platform::kMmInvalidParameter);
     Block nowhere({});
     nowhere.header.data = nullptr;
     nowhere.header.bufferLength = 16;

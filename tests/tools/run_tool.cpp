@@ -52,6 +52,12 @@ std::string ReadText(const std::filesystem::path& path) {
     for (std::string& text : texts) argv.push_back(text.data());
     argv.push_back(nullptr);
     std::vector<std::string> variables{"LC_ALL=" + options.locale, "PATH=/usr/bin:/bin"};
+    // The test run's choice of OpenMP threads reaches the tool: under
+    // ThreadSanitizer FluidSynth must not start OpenMP threads, which it
+    // cannot follow (the tsan test preset sets 1).
+    if (const char* threads = std::getenv("OMP_NUM_THREADS"); threads != nullptr) {
+        variables.push_back(std::string("OMP_NUM_THREADS=") + threads);
+    }
     variables.insert(variables.end(), options.environment.begin(), options.environment.end());
     std::vector<char*> envp;
     for (std::string& variable : variables) envp.push_back(variable.data());

@@ -126,6 +126,10 @@ TEST_F(Vuv2HostileInputTest, RefusesAnOutputThatIsOneOfItsInputs) {
          Path("music/midi/THEME.mds")},
         {{"midi", "-C", Path("music"), "startup.ini", "THEME", "-o", Path("music/startup.ini")},
          Path("music/startup.ini")},
+        {{"render", archive, "m", "THEME", "-o", archive}, archive},
+        {{"render", archive, "w", "CHIME", "-o", Path("link-to-archive")}, archive},
+        {{"render", "-C", Path("music"), "startup.ini", "m", "THEME", "-o", Path("music/midi/THEME.mds")},
+         Path("music/midi/THEME.mds")},
     };
     for (const Case& c : cases) {
         const std::string shown = c.arguments[0] + " -o " + c.arguments.back();
@@ -150,6 +154,8 @@ TEST_F(Vuv2HostileInputTest, RefusesToReplaceAnOutputThatIsNoRegularFile) {
         {"bitmap", (kSamples / "bitmap" / "TITLE.bmp").string(), "-o", Path("fifo")},
         {"mds", WriteMidiFile("song.mid"), "-o", Path("fifo")},
         {"midi", archive, "THEME", "-o", Path("fifo")},
+        {"render", archive, "m", "THEME", "-o", Path("fifo")},
+        {"render", archive, "w", "CHIME", "-o", Path("fifo")},
     };
     for (const auto& command : commands) {
         const ToolRun run = RunVuv2(command);
@@ -233,6 +239,9 @@ TEST_F(Vuv2HostileInputTest, AnInterruptedRunLeavesNoPartialFile) {
          "", ""},
         {{"mds", song, "-o", Path("old/song.mds")}, "song.mds", "", Path("old/song.mds"), "old music"},
         {{"midi", archive, "THEME", "-o", Path("theme.mid")}, "theme.mid", Path("theme.mid"), "", ""},
+        {{"render", archive, "m", "THEME", "-o", Path("theme.wav")}, "theme.wav", Path("theme.wav"), "", ""},
+        // Sound is written by the output's own thread.
+        {{"render", archive, "w", "CHIME", "-o", Path("chime.wav")}, "chime.wav", Path("chime.wav"), "", ""},
     };
     for (const Case& c : cases) {
         ToolRunOptions options;
@@ -482,6 +491,7 @@ TEST_F(Vuv2HostileInputTest, AFailedWriteToStandardOutputIsAnError) {
         {"pack", "-C", kSamples.string(), "startup.ini", "-o", Path("again.arc")},
         {"mds", WriteMidiFile("song.mid"), "-o", Path("song.mds")},
         {"midi", archive, "THEME", "-o", Path("theme.mid")},
+        {"render", archive, "w", "CHIME", "-o", Path("chime.wav")},
     };
     for (const auto& command : commands) {
         ToolRunOptions full;
@@ -549,6 +559,48 @@ TEST_F(Vuv2HostileInputTest, ArgumentsMeanOneThingOrAreRefused) {
     }
 }
 
+TEST_F(Vuv2HostileInputTest, RenderRefusesWhatItCannotPlayWithOneLine) {
+    const std::string archive = PackSamples("samples.arc");
+    fs::create_directories(Path("folder"));
+    ASSERT_EQ(::mkfifo(Path("fifo.sf2").c_str(), 0600), 0);
+    struct Case {
+        std::vector<std::string> arguments;
+        int exitCode;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {{"render", archive, "s", "OPENING", "-o", Path("x.wav")}, 2,
+         "vuv2: TYPE must be m (music) or w (sound), not \"s\"\n"},
+        {{"render", archive, "w", "THEME", "-o", Path("x.wav")}, 1,
+         "vuv2: THEME: type=119(w): アーカイブにありません\n"},
+        {{"render", archive, "m", "NOSUCH", "-o", Path("x.wav")}, 1,
+         "vuv2: NOSUCH: type=109(m): アーカイブにありません\n"},
+        {{"render", archive, "m", "THEME", "-o", Path("folder")}, 1,
+         "vuv2: " + Path("folder") + ": is a directory; give a file to write\n"},
+        {{"render", archive, "m", "THEME", "-o", "/dev/null"}, 1,
+         "vuv2: /dev/null: is a character device, not a regular file; vuv2 replaces only regular files\n"},
+        {{"render", archive, "m", "THEME", "-o", Path("x.wav"), "--rate", "7999"}, 2,
+         "vuv2: --rate must be a whole number from 8000 to 192000, not \"7999\"\n"},
+        {{"render", archive, "m", "THEME", "-o", Path("x.wav"), "--loops", "0"}, 2,
+         "vuv2: --loops must be a whole number from 1 to 1000, not \"0\"\n"},
+        {{"render", archive, "m", "THEME", "-o", Path("x.wav"), "--soundfont", Path("fifo.sf2")}, 1,
+         "vuv2: SoundFont " + Path("fifo.sf2") + ": is a FIFO, not a regular file\n"},
+        {{"render", archive, "m", "THEME", "-o", Path("x.wav"), "--soundfont", Path("none.sf2")}, 1,
+         "vuv2: SoundFont " + Path("none.sf2") + ": cannot open: No such file or directory\n"},
+        {{"render", archive, "m", "THEME", "-o", Path("x.wav"), "--soundfont", archive}, 1,
+         "vuv2: SoundFont " + archive + ": is no SoundFont (SF2 or DLS file)\n"},
+        {{"play", archive, "b", "TITLE"}, 2, "vuv2: TYPE must be m (music) or w (sound), not \"b\"\n"},
+    };
+    for (const Case& c : cases) {
+        const ToolRun run = RunVuv2(c.arguments);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.message << run.err;
+        EXPECT_EQ(run.err, c.message);
+        EXPECT_FALSE(fs::exists(Path("x.wav"))) << c.message;
+        EXPECT_EQ(Temporaries(dir.Path()), std::vector<std::string>{}) << c.message;
+    }
+    EXPECT_TRUE(fs::is_fifo(Path("fifo.sf2")));
+}
+
 // A small file system that fills up: needs the right to mount (root).
 class Vuv2FullDiskTest : public Vuv2HostileInputTest {
 protected:
@@ -604,6 +656,22 @@ TEST_F(Vuv2FullDiskTest, SaysWhichFileAndWhyAndLeavesNothingHalfWritten) {
     EXPECT_EQ(mds.err, "vuv2: " + Path("small/many.mds") + ": cannot write: No space left on device\n");
     EXPECT_FALSE(fs::exists(Path("small/many.mds")));
     EXPECT_EQ(Temporaries(Path("small")), std::vector<std::string>{});
+
+    // Eight seconds of music: 1.4 MB of samples, written by the tool's pulls;
+    // a long sound: written by the output's thread.
+    ::unlink(Path("small/filler").c_str());
+    const ToolRun samples = RunVuv2({"pack", "-C", kSamples.string(), "startup.ini", "-o", Path("samples.arc")});
+    ASSERT_EQ(samples.exitCode, 0) << samples.err;
+    for (const char* type : {"m", "w"}) {
+        const std::string name = std::string(type) == "m" ? "THEME" : "CHIME";
+        const ToolRun render = RunVuv2({"render", Path("samples.arc"), type, name, "--loops", "200", "-o",
+                                        Path("small/out.wav")});
+        EXPECT_EQ(render.exitCode, 1) << type;
+        EXPECT_EQ(render.err, "vuv2: " + Path("small/out.wav") + ": cannot write: No space left on device\n")
+            << type;
+        EXPECT_FALSE(fs::exists(Path("small/out.wav"))) << type;
+        EXPECT_EQ(Temporaries(Path("small")), std::vector<std::string>{}) << type;
+    }
 }
 
 }  // namespace

@@ -92,6 +92,20 @@ struct MidiOptions {
 };
 int RunMidi(ToolContext& context, const MidiOptions& options);
 
+// render and play: a music (m) or sound (w) element through the library's
+// players.
+struct SoundOptions {
+    std::string source;
+    std::string type;
+    std::string name;
+    std::string output;     // render only
+    std::string rate = "44100";
+    std::string soundFont;  // empty: the library's default
+    std::string loops = "1";
+};
+int RunRender(ToolContext& context, const SoundOptions& options);
+int RunPlay(ToolContext& context, const SoundOptions& options);
+
 // The name of the startup file that extract-all writes into its folder.
 inline constexpr const char* kExtractedStartupFile = "startup.ini";
 

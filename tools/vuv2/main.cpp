@@ -187,6 +187,34 @@ int main(int argc, char** argv) {
     midiCommand->add_option("-o,--output", midi.output, "The MIDI file to write")->required();
     AddDirectoryOption(*midiCommand, directory);
 
+    const auto addSoundOptions = [&](CLI::App& command, SoundOptions& sound) {
+        command.add_option("SOURCE", sound.source, "A packed archive or a startup file")->required();
+        command.add_option("TYPE", sound.type, "m (a music element, MDS) or w (a sound element, RIFF WAVE)")
+            ->required();
+        command.add_option("NAME", sound.name, "Element name")->required();
+        command.add_option("--rate", sound.rate, "Sample rate of the output in Hz (8000-192000)")
+            ->capture_default_str();
+        command.add_option("--soundfont", sound.soundFont,
+                           "The SoundFont that music is synthesized with (default: Debian's General "
+                           "MIDI SoundFont, /usr/share/sounds/sf2/FluidR3_GM.sf2)");
+        command.add_option("--loops", sound.loops,
+                           "Play the element this many times, each pass right after the last (1-1000)")
+            ->capture_default_str();
+        AddDirectoryOption(command, directory);
+    };
+    SoundOptions render;
+    CLI::App* renderCommand = app.add_subcommand(
+        "render", "Play a music or sound element through the library's own players into a 16-bit "
+                  "stereo WAV file, faster than real time");
+    addSoundOptions(*renderCommand, render);
+    renderCommand->add_option("-o,--output", render.output, "The WAV file to write")->required();
+
+    SoundOptions play;
+    CLI::App* playCommand = app.add_subcommand(
+        "play", "Play a music or sound element through the library's own players on the sound "
+                "device; Ctrl-C stops it");
+    addSoundOptions(*playCommand, play);
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
@@ -214,6 +242,8 @@ int main(int argc, char** argv) {
         if (showCommand->parsed()) return RunShow(context, show);
         if (mdsCommand->parsed()) return RunMds(context, mds);
         if (midiCommand->parsed()) return RunMidi(context, midi);
+        if (renderCommand->parsed()) return RunRender(context, render);
+        if (playCommand->parsed()) return RunPlay(context, play);
         return kExitUsage;
     });
     if (const auto failure = FinishStandardOutput()) {

@@ -155,6 +155,19 @@ void OutputFile::Write(std::string_view text) {
     Write(std::span(reinterpret_cast<const std::byte*>(text.data()), text.size()));
 }
 
+void OutputFile::WriteAt(std::uint64_t offset, std::span<const std::byte> bytes) {
+    const auto* data = reinterpret_cast<const char*>(bytes.data());
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::pwrite(fd_.Get(), data, left, off_t(offset));
+        if (written < 0 && errno == EINTR) continue;
+        if (written < 0) Fail("cannot write", errno);
+        data += written;
+        offset += std::uint64_t(written);
+        left -= std::size_t(written);
+    }
+}
+
 void OutputFile::Commit() {
     if (::close(fd_.Release()) != 0) Fail("cannot write", errno);
     if (::renameat(folderFd_.Get(), temporaryName_.c_str(), folderFd_.Get(), name_.c_str()) != 0) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
@@ -57,6 +58,9 @@ public:
     // bytes cannot be written.
     void Write(std::span<const std::byte> bytes);
     void Write(std::string_view text);
+    // Writes `bytes` at `offset` of the file written so far (a header whose
+    // sizes are known only at the end).
+    void WriteAt(std::uint64_t offset, std::span<const std::byte> bytes);
     // Closes the temporary file and renames it onto the final name.
     void Commit();
 

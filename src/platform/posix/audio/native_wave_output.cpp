@@ -17,6 +17,9 @@ constexpr std::uint32_t kWaveMapped = 0x0004;
 constexpr std::uint32_t kWaveFormatDirect = 0x0008;
 constexpr std::uint32_t kCallbackTypeMask = 0x00070000;
 constexpr std::uint32_t kCallbackNull = 0x00000000;
+// The size of WAVEHDR on the 32-bit system, which callers pass whatever the
+// build: the least a caller may give.
+constexpr std::uint32_t kSmallestHeaderSize = 32;
 
 void Post(platform::WindowHandle window, std::uint32_t message, WaveOutHandle device, std::intptr_t lParam) {
     if (window == platform::WindowHandle{}) return;
@@ -118,7 +121,7 @@ std::uint32_t NativeWaveOutput::PrepareHeader(WaveOutHandle device, WaveHeader* 
     std::lock_guard lock(mutex_);
     WaveVoice* voice = Find(device);
     if (voice == nullptr) return kMmInvalidHandle;
-    if (header == nullptr || headerSize < sizeof(WaveHeader)) return kMmInvalidParameter;
+    if (header == nullptr || headerSize < kSmallestHeaderSize) return kMmInvalidParameter;
     if (voice->IsQueued(header)) return kMmNoError;  // prepared, and the voice's now
     if (header->data == nullptr && header->bufferLength != 0) return kMmInvalidParameter;
     // A header prepared already stays as it is.
@@ -131,7 +134,7 @@ std::uint32_t NativeWaveOutput::UnprepareHeader(WaveOutHandle device, WaveHeader
     std::lock_guard lock(mutex_);
     WaveVoice* voice = Find(device);
     if (voice == nullptr) return kMmInvalidHandle;
-    if (header == nullptr || headerSize < sizeof(WaveHeader)) return kMmInvalidParameter;
+    if (header == nullptr || headerSize < kSmallestHeaderSize) return kMmInvalidParameter;
     // The flags of a queued block are the voice's: read them under its lock.
     if (voice->IsQueued(header)) return kWaveStillPlaying;
     header->flags &= ~kWaveHeaderPrepared;
@@ -143,7 +146,7 @@ std::uint32_t NativeWaveOutput::Write(WaveOutHandle device, WaveHeader* header,
     std::lock_guard lock(mutex_);
     WaveVoice* voice = Find(device);
     if (voice == nullptr) return kMmInvalidHandle;
-    if (header == nullptr || headerSize < sizeof(WaveHeader)) return kMmInvalidParameter;
+    if (header == nullptr || headerSize < kSmallestHeaderSize) return kMmInvalidParameter;
     if (voice->IsQueued(header)) return kWaveStillPlaying;
     if ((header->flags & kWaveHeaderPrepared) == 0) return kWaveUnprepared;
     voice->Write(header);
