@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -355,6 +357,65 @@ TEST_F(WaveExports, FailuresLeaveTheLibrarysTextsByteForByte) {
     EXPECT_EQ(WaveClose(player), 1);
     EXPECT_EQ(ErrorText(), "MOVIE: not a WAVE file");
     ExpectPlayedWhole(data, kMono8, "after a failed play");
+}
+
+// The data chunk of a RIFF WAVE file, or nothing when the file has none.
+std::optional<std::vector<std::byte>> DataChunkOf(const std::vector<std::byte>& file) {
+    const auto word = [&](std::size_t at) {
+        return std::uint32_t(file[at]) | std::uint32_t(file[at + 1]) << 8 | std::uint32_t(file[at + 2]) << 16 |
+               std::uint32_t(file[at + 3]) << 24;
+    };
+    if (file.size() < 12 || std::memcmp(file.data(), "RIFF", 4) != 0 || std::memcmp(file.data() + 8, "WAVE", 4) != 0) {
+        return std::nullopt;
+    }
+    for (std::size_t at = 12; at + 8 <= file.size();) {
+        const std::uint64_t size = word(at + 4);
+        if (at + 8 + size > file.size()) return std::nullopt;
+        if (std::memcmp(file.data() + at, "data", 4) == 0) {
+            return std::vector<std::byte>(file.begin() + std::ptrdiff_t(at + 8),
+                                          file.begin() + std::ptrdiff_t(at + 8 + size));
+        }
+        at += 8 + size + (size & 1);
+    }
+    return std::nullopt;
+}
+
+// The sounds that Debian's alsa-utils installs, read where the package puts
+// them: each reaches the device as its data chunk. They are 16-bit, whose
+// silence is the byte 0 that the sounds themselves hold too, so the bytes are
+// compared with the 0 bytes taken out of both, and the counts whole.
+TEST_F(WaveExports, RealSoundsReachTheDeviceAsTheirDataChunks) {
+    const std::string folder = "Z:\\usr\\share\\sounds\\alsa\\";
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((folder + "*.wav").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) GTEST_SKIP() << "the sounds of alsa-utils are not installed";
+    std::vector<std::string> files;
+    do files.push_back(found.cFileName);
+    while (FindNextFileA(search, &found));
+    FindClose(search);
+    const auto withoutZeros = [](std::vector<std::byte> bytes) {
+        bytes.erase(std::remove(bytes.begin(), bytes.end(), std::byte{0}), bytes.end());
+        return bytes;
+    };
+    HAWAVE player = WaveOpen(game_.Source(), 4096, 2);
+    ASSERT_NE(player, nullptr) << ErrorText();
+    int index = 0;
+    for (const std::string& file : files) {
+        const std::vector<std::byte> bytes = ReadWaveCapture(folder + file);
+        const auto data = DataChunkOf(bytes);
+        ASSERT_TRUE(data.has_value()) << file;
+        const std::string name = "REAL" + std::to_string(index++);
+        game_.WriteSound(name, bytes);
+        ASSERT_EQ(WavePlay(player, name.c_str()), 1) << file << ": " << ErrorText();
+        EXPECT_EQ(WaveWait(player), 1) << file;
+        const auto out = Captured();
+        EXPECT_TRUE(withoutZeros(out) == withoutZeros(*data)) << file << ": " << out.size() << " bytes received of "
+                                                              << data->size();
+        EXPECT_GE(out.size(), data->size() - data->size() % 2) << file;
+        EXPECT_LE(out.size(), data->size() + 2 * kMostTrailingSilence) << file;
+    }
+    EXPECT_GT(index, 0);
+    EXPECT_EQ(WaveClose(player), 1);
 }
 
 }  // namespace
