@@ -2,7 +2,6 @@
 // queued as stream buffers, pulled as a sound output pulls), against
 // FluidSynth fed the same events at the same frames by hand.
 #include <benchmark/benchmark.h>
-#include <fluidsynth.h>
 
 #include <algorithm>
 #include <fstream>
@@ -11,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "fluid_synth_by_hand.h"
 #include "midi_convert/mds_writer.h"
 #include "midi_convert/short_message.h"
 #include "midi_convert/smf_reader.h"
@@ -28,11 +28,6 @@ constexpr const char* kSoundFont = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
 constexpr std::uint32_t kRate = 44100;
 constexpr std::size_t kFrames = kRate * 20;  // the first 20 seconds
 constexpr std::size_t kPull = 512;
-
-struct DueMessage {
-    std::uint64_t frame;
-    std::uint8_t bytes[3];
-};
 
 struct Piece {
     std::vector<char> file;
@@ -144,49 +139,17 @@ void BM_MidiRenderThroughEngine(benchmark::State& state) {
 }
 BENCHMARK(BM_MidiRenderThroughEngine)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void Send(fluid_synth_t* synth, const std::uint8_t* m) {
-    const int channel = m[0] & 0x0F;
-    switch (m[0] & 0xF0) {
-    case 0x80: fluid_synth_noteoff(synth, channel, m[1]); break;
-    case 0x90: fluid_synth_noteon(synth, channel, m[1], m[2]); break;
-    case 0xA0: fluid_synth_key_pressure(synth, channel, m[1], m[2]); break;
-    case 0xB0: fluid_synth_cc(synth, channel, m[1], m[2]); break;
-    case 0xC0: fluid_synth_program_change(synth, channel, m[1]); break;
-    case 0xD0: fluid_synth_channel_pressure(synth, channel, m[1]); break;
-    case 0xE0: fluid_synth_pitch_bend(synth, channel, m[1] | m[2] << 7); break;
-    default: break;
-    }
-}
-
 void BM_MidiRenderFluidSynthDirect(benchmark::State& state) {
     const Piece& piece = ThePiece();
-    fluid_settings_t* settings = new_fluid_settings();
-    fluid_settings_setnum(settings, "synth.sample-rate", kRate);
-    fluid_settings_setint(settings, "synth.cpu-cores", 1);
-    fluid_settings_setint(settings, "synth.threadsafe-api", 0);
-    fluid_synth_t* synth = new_fluid_synth(settings);
-    fluid_synth_sfload(synth, kSoundFont, 1);
+    FluidSynthByHand synth(kRate, kSoundFont);
     std::vector<float> mix(kPull * 2);
     for (auto _ : state) {
-        fluid_synth_system_reset(synth);
-        std::size_t next = 0;
+        synth.Rewind();
         for (std::size_t done = 0; done < kFrames; done += kPull) {
-            // Split at the frames of the events, like the engine.
-            std::size_t at = 0;
-            while (at < kPull) {
-                while (next < piece.messages.size() && piece.messages[next].frame <= done + at) {
-                    Send(synth, piece.messages[next++].bytes);
-                }
-                std::size_t end = kPull;
-                if (next < piece.messages.size()) end = std::min<std::size_t>(end, piece.messages[next].frame - done);
-                fluid_synth_write_float(synth, int(end - at), mix.data() + at * 2, 0, 2, mix.data() + at * 2, 1, 2);
-                at = end;
-            }
+            synth.Render(mix, done, piece.messages);
             benchmark::DoNotOptimize(mix.data());
         }
     }
-    delete_fluid_synth(synth);
-    delete_fluid_settings(settings);
 }
 BENCHMARK(BM_MidiRenderFluidSynthDirect)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -12,18 +12,15 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <iterator>
-#include <map>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "archive/element_source.h"
 #include "audio/midi_player.h"
-#include "frame/error.h"
+#include "one_element_source.h"
 #include "midi_convert/mds_writer.h"
 #include "midi_convert/smf_reader.h"
 #include "platform/midi_stream_output.h"
@@ -38,28 +35,6 @@ using namespace doz;
 constexpr const char* kDefaultPiece = "/usr/share/games/openttd/baseset/openmsx/coconut_run2.mid";
 constexpr std::uint32_t kRate = 44100;
 constexpr std::uint32_t kPeriod = 256;
-
-// The one music element, served from memory.
-class PieceSource final : public archive::ElementSource {
-public:
-    explicit PieceSource(std::vector<std::byte> mds) : mds_(std::move(mds)) {}
-    const std::byte* GetElement(std::uint8_t type, const char* name) override {
-        if (type != archive::kMidiType || std::strcmp(name, "PIECE") != 0) frame::ThrowError("%s: missing", name);
-        auto copy = std::make_unique<std::byte[]>(mds_.size());
-        std::memcpy(copy.get(), mds_.data(), mds_.size());
-        const std::byte* block = copy.get();
-        out_.emplace(block, std::move(copy));
-        return block;
-    }
-    void FreeElement(const void* block) override { out_.erase(block); }
-    std::uint32_t GetSize(const void* block) override {
-        return out_.contains(block) ? std::uint32_t(mds_.size()) : 0;
-    }
-
-private:
-    std::vector<std::byte> mds_;
-    std::map<const void*, std::unique_ptr<std::byte[]>> out_;
-};
 
 bool IsNote(const std::uint8_t status) { return (status & 0xE0) == 0x80; }  // 8n or 9n
 
@@ -98,7 +73,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "doz_midi_lateness: the sound output is already in use\n");
         return 2;
     }
-    PieceSource source(image.bytes);
+    bench::OneElementSource source(image.bytes);
     const auto start = std::chrono::steady_clock::now();
     std::uint64_t pulled = 0;
     {

@@ -9,7 +9,6 @@
 //   driver, which paces like a sound card): processor time of the waiting
 //   thread over the time it waits.
 #include <benchmark/benchmark.h>
-#include <fluidsynth.h>
 #include <time.h>
 
 #include <algorithm>
@@ -22,6 +21,8 @@
 #include <vector>
 
 #include "archive/element_source.h"
+#include "fluid_synth_by_hand.h"
+#include "one_element_source.h"
 #include "audio/midi_player.h"
 #include "audio/wave_player.h"
 #include "midi_convert/mds_writer.h"
@@ -46,19 +47,6 @@ constexpr const char* kSoundFont = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
 constexpr std::uint32_t kRate = 44100;
 constexpr std::uint64_t kPull = audio::kRenderChunkFrames;
 
-class OneElementSource final : public archive::ElementSource {
-public:
-    explicit OneElementSource(std::vector<std::byte> element) : element_(std::move(element)) {}
-    const std::byte* GetElement(std::uint8_t, const char*) override { return element_.data(); }
-    void FreeElement(const void*) override {}
-    std::uint32_t GetSize(const void* block) override {
-        return block == element_.data() ? std::uint32_t(element_.size()) : 0;
-    }
-
-private:
-    std::vector<std::byte> element_;
-};
-
 // The render command's output without the file: pulled by hand, the mix
 // turned into 16-bit samples.
 class SixteenBitOutput final : public audio::RenderedOutput {
@@ -77,11 +65,6 @@ private:
         benchmark::DoNotOptimize(pcm_.data());
     }
     std::vector<std::int16_t> pcm_;
-};
-
-struct DueMessage {
-    std::uint64_t frame;
-    std::uint8_t bytes[3];
 };
 
 struct Piece {
@@ -153,20 +136,6 @@ void BM_RenderPieceThroughPlayer(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderPieceThroughPlayer)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void Send(fluid_synth_t* synth, const std::uint8_t* m) {
-    const int channel = m[0] & 0x0F;
-    switch (m[0] & 0xF0) {
-    case 0x80: fluid_synth_noteoff(synth, channel, m[1]); break;
-    case 0x90: fluid_synth_noteon(synth, channel, m[1], m[2]); break;
-    case 0xA0: fluid_synth_key_pressure(synth, channel, m[1], m[2]); break;
-    case 0xB0: fluid_synth_cc(synth, channel, m[1], m[2]); break;
-    case 0xC0: fluid_synth_program_change(synth, channel, m[1]); break;
-    case 0xD0: fluid_synth_channel_pressure(synth, channel, m[1]); break;
-    case 0xE0: fluid_synth_pitch_bend(synth, channel, m[1] | m[2] << 7); break;
-    default: break;
-    }
-}
-
 void BM_RenderPieceFluidSynthDirect(benchmark::State& state) {
     const Piece& piece = ThePiece();
     if (piece.mds.empty()) {
@@ -177,35 +146,18 @@ void BM_RenderPieceFluidSynthDirect(benchmark::State& state) {
     // the pull it ends in.
     const std::uint64_t frames = (piece.endFrame / kPull + 1) * kPull;
     state.counters["seconds_of_music"] = double(frames) / kRate;
-    fluid_settings_t* settings = new_fluid_settings();
-    fluid_settings_setnum(settings, "synth.sample-rate", kRate);
-    fluid_settings_setint(settings, "synth.cpu-cores", 1);
-    fluid_settings_setint(settings, "synth.threadsafe-api", 0);
-    fluid_synth_t* synth = new_fluid_synth(settings);
-    fluid_synth_sfload(synth, kSoundFont, 1);
+    FluidSynthByHand synth(kRate, kSoundFont);
     std::vector<float> mix(kPull * 2);
     std::vector<std::int16_t> pcm(kPull * 2);
     for (auto _ : state) {
-        fluid_synth_system_reset(synth);
-        std::size_t next = 0;
+        synth.Rewind();
         for (std::uint64_t done = 0; done < frames; done += kPull) {
             std::fill(mix.begin(), mix.end(), 0.0f);
-            std::uint64_t at = 0;
-            while (at < kPull) {
-                while (next < piece.messages.size() && piece.messages[next].frame <= done + at) {
-                    Send(synth, piece.messages[next++].bytes);
-                }
-                std::uint64_t end = kPull;
-                if (next < piece.messages.size()) end = std::min<std::uint64_t>(end, piece.messages[next].frame - done);
-                fluid_synth_write_float(synth, int(end - at), mix.data() + at * 2, 0, 2, mix.data() + at * 2, 1, 2);
-                at = end;
-            }
+            synth.Render(mix, done, piece.messages);
             std::transform(mix.begin(), mix.end(), pcm.begin(), audio::ToPcm16);
             benchmark::DoNotOptimize(pcm.data());
         }
     }
-    delete_fluid_synth(synth);
-    delete_fluid_settings(settings);
 }
 BENCHMARK(BM_RenderPieceFluidSynthDirect)->Unit(benchmark::kMillisecond)->UseRealTime();
 

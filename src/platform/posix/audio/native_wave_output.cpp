@@ -79,29 +79,19 @@ std::uint32_t NativeWaveOutput::Open(WaveOutHandle& device, std::uint32_t device
     return kMmNoError;
 }
 
-std::uint32_t NativeWaveOutput::Pause(WaveOutHandle device) {
+std::uint32_t NativeWaveOutput::OnVoice(WaveOutHandle device, void (WaveVoice::*call)()) {
     std::lock_guard lock(mutex_);
     WaveVoice* voice = Find(device);
     if (voice == nullptr) return kMmInvalidHandle;
-    voice->Pause();
+    (voice->*call)();
     return kMmNoError;
 }
 
-std::uint32_t NativeWaveOutput::Restart(WaveOutHandle device) {
-    std::lock_guard lock(mutex_);
-    WaveVoice* voice = Find(device);
-    if (voice == nullptr) return kMmInvalidHandle;
-    voice->Restart();
-    return kMmNoError;
-}
+std::uint32_t NativeWaveOutput::Pause(WaveOutHandle device) { return OnVoice(device, &WaveVoice::Pause); }
 
-std::uint32_t NativeWaveOutput::Reset(WaveOutHandle device) {
-    std::lock_guard lock(mutex_);
-    WaveVoice* voice = Find(device);
-    if (voice == nullptr) return kMmInvalidHandle;
-    voice->Reset();
-    return kMmNoError;
-}
+std::uint32_t NativeWaveOutput::Restart(WaveOutHandle device) { return OnVoice(device, &WaveVoice::Restart); }
+
+std::uint32_t NativeWaveOutput::Reset(WaveOutHandle device) { return OnVoice(device, &WaveVoice::Reset); }
 
 std::uint32_t NativeWaveOutput::Close(WaveOutHandle device) {
     std::lock_guard lock(mutex_);

@@ -64,6 +64,9 @@ private:
     // The device's voice, or null for a handle that is not open. Call with
     // the lock held.
     WaveVoice* Find(WaveOutHandle device);
+    // Runs `call` on the device's voice under the lock: MMSYSERR_INVALHANDLE
+    // for a device that is not open.
+    std::uint32_t OnVoice(WaveOutHandle device, void (WaveVoice::*call)());
 
     std::function<SoundOutput&()> output_;
     std::mutex mutex_;
